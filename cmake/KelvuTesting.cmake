@@ -1,0 +1,23 @@
+# kelvu_test(NAME SOURCES file... [LIBS lib...] [LABELS label...])
+#
+# One GoogleTest binary; its tests are discovered when CTest runs, so a build
+# never executes test code. Labels let the sanitizer pass skip what needs a VM.
+if(KELVU_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(kelvu_test name)
+  if(NOT KELVU_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels unit ${T_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,24 @@
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+int LastSystemError() { return errno; }
+
+void SetLastSystemError(int code) { errno = code; }
+
+std::string SystemErrorText(int code) {
+  char buffer[256];
+  // The GNU strerror_r may return a static text instead of filling the buffer.
+  const char* text = strerror_r(code, buffer, sizeof buffer);
+  if (text == nullptr || *text == '\0') {
+    std::snprintf(buffer, sizeof buffer, "error %d", code);
+    text = buffer;
+  }
+  return text;
+}
+
+}  // namespace platform

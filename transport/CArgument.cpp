@@ -1,0 +1,131 @@
+#include "transport/CArgument.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The big-endian number of the first `count` bytes (count <= 8).
+uint64_t ReadBigEndian(const unsigned char* bytes, uint32_t count) {
+  uint64_t value = 0;
+  for (uint32_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+void WriteBigEndian64(unsigned char* bytes, uint64_t value) {
+  for (int i = 7; i >= 0; --i) {
+    bytes[i] = static_cast<unsigned char>(value);
+    value >>= 8;
+  }
+}
+
+}  // namespace
+
+uint32_t ReadBigEndian32(const unsigned char* a_pBytes) { return static_cast<uint32_t>(ReadBigEndian(a_pBytes, 4)); }
+
+void WriteBigEndian32(unsigned char* a_pBytes, uint32_t a_Value) {
+  for (int i = 3; i >= 0; --i) {
+    a_pBytes[i] = static_cast<unsigned char>(a_Value);
+    a_Value >>= 8;
+  }
+}
+
+CArgument::~CArgument() { delete[] data; }
+
+CArgument::CArgument(CArgument&& other) noexcept
+    : data(std::exchange(other.data, nullptr)),
+      length(std::exchange(other.length, 0)),
+      isNull(std::exchange(other.isNull, 0)) {}
+
+CArgument& CArgument::operator=(CArgument&& other) noexcept {
+  if (this != &other) {
+    delete[] data;
+    data = std::exchange(other.data, nullptr);
+    length = std::exchange(other.length, 0);
+    isNull = std::exchange(other.isNull, 0);
+  }
+  return *this;
+}
+
+void CArgument::Set(const void* a_pBytes, uint32_t a_Length) {
+  isNull = 0;
+  delete[] data;
+  data = nullptr;
+  length = 0;
+  // The size is computed in 64 bits, so length + 1 cannot wrap.
+  data = new unsigned char[static_cast<uint64_t>(a_Length) + 1]();
+  if (a_Length > 0 && a_pBytes != nullptr) {
+    std::memcpy(data, a_pBytes, a_Length);
+    length = a_Length;
+  } else if (a_Length > 0) {
+    length = a_Length;  // placeholder bytes, all 0
+  }
+}
+
+void CArgument::SetNull() {
+  Set(nullptr, 0);
+  isNull = 1;
+}
+
+void CArgument::SetString(const char* a_pText) {
+  if (a_pText == nullptr) {
+    Set(nullptr, 0);
+    return;
+  }
+  Set(a_pText, static_cast<uint32_t>(std::strlen(a_pText)));
+}
+
+void CArgument::SetLong(int32_t a_Value) {
+  Set(nullptr, 8);
+  WriteBigEndian32(data, a_Value < 0 ? 0xFFFFFFFFu : 0u);
+  WriteBigEndian32(data + 4, static_cast<uint32_t>(a_Value));
+}
+
+void CArgument::SetInt(int32_t a_Value) {
+  Set(nullptr, 4);
+  WriteBigEndian32(data, static_cast<uint32_t>(a_Value));
+}
+
+void CArgument::SetPointer(intptr_t a_Value) {
+  Set(nullptr, 8);
+  WriteBigEndian64(data, static_cast<uint64_t>(a_Value));
+}
+
+int32_t CArgument::GetLong() const {
+  if (data == nullptr) return 0;
+  if (length >= 8) return static_cast<int32_t>(ReadBigEndian32(data + 4));
+  return static_cast<int32_t>(ReadBigEndian(data, length));
+}
+
+int32_t CArgument::GetInt() const {
+  if (data == nullptr) return 0;
+  return static_cast<int32_t>(ReadBigEndian(data, length < 4 ? length : 4));
+}
+
+intptr_t CArgument::GetPointer() const {
+  if (data == nullptr) return 0;
+  return static_cast<intptr_t>(ReadBigEndian(data, length < 8 ? length : 8));
+}
+
+void CArgument::SetStringPairs(const char* const* a_pPairs, int32_t a_Count) {
+  if (a_pPairs == nullptr || a_Count <= 0) {
+    Set(nullptr, 0);
+    return;
+  }
+  uint64_t total = 0;
+  for (int32_t i = 0; i < 2 * a_Count; ++i) total += std::strlen(a_pPairs[i] != nullptr ? a_pPairs[i] : "") + 1;
+  data = new unsigned char[total]();
+  length = static_cast<uint32_t>(total);
+  unsigned char* out = data;
+  for (int32_t i = 0; i < 2 * a_Count; ++i) {
+    const char* text = a_pPairs[i] != nullptr ? a_pPairs[i] : "";
+    const size_t size = std::strlen(text) + 1;
+    std::memcpy(out, text, size);
+    out += size;
+  }
+}
+
+unsigned char* CArgument::Release() {
+  length = 0;
+  return std::exchange(data, nullptr);
+}
