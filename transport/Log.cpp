@@ -48,7 +48,12 @@ bool LogConfigure(const char* configurationPath) {
 }
 
 void LogStart(const char* directory) {
-  const std::string prefix = directory != nullptr ? directory : "";
+  // Directory texts may use either separator and may lack the final one.
+  std::string prefix = directory != nullptr ? directory : "";
+  for (char& c : prefix) {
+    if (c == '\\') c = '/';
+  }
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   if (LogLoad((prefix + "log4cpp.dll").c_str())) LogConfigure((prefix + "log4cpp.properties").c_str());
 }
 
@@ -73,7 +78,11 @@ bool LogIsOn() { return g_logva.load() != nullptr; }
 
 void LogWriteV(const char* category, int32_t level, const char* format, va_list args) {
   const LogVaFunction logva = g_logva;
-  if (logva != nullptr) logva(category, level, format, args);
+  if (logva == nullptr || format == nullptr) return;
+  // Callers log between a failed call and their look at its error code.
+  const int code = platform::LastSystemError();
+  logva(category, level, format, args);
+  platform::SetLastSystemError(code);
 }
 
 void LogWrite(const char* category, int32_t level, const char* format, ...) {
@@ -102,7 +111,7 @@ void LogFormatSystemMessage(int code, char* text, size_t size) {
 
 void LogSystemError(const char* format, ...) {
   const int code = platform::LastSystemError();
-  if (!LogIsOn()) return;
+  if (!LogIsOn() || format == nullptr) return;
   char message[kMessageSize];
   va_list args;
   va_start(args, format);
@@ -111,4 +120,5 @@ void LogSystemError(const char* format, ...) {
   char systemText[kMessageSize];
   LogFormatSystemMessage(code, systemText, sizeof systemText);
   LogError("%s: %s", message, systemText);
+  platform::SetLastSystemError(code);
 }
