@@ -33,8 +33,11 @@ class CJobWrapper;
 class CPdfTrovixApiWrapper;
 class CTifTrovixApiWrapper;
 
-// A row of the job-ident routing table (WrapperRoutes.cpp).
-struct WrapperRoute;
+// The containers' wrapper fields, in field order; a route names one.
+enum class WrapperSlot : int32_t {
+  Ocr, Merge, Print, View, Rec, Dialog, Rul, Crypt, Epdf, Pdf, Gs, Pad, Diff, Job, PdfTrovixApi, TifTrovixApi,
+};
+inline constexpr int32_t kWrapperSlotCount = 16;
 
 class CWrapper {
  public:
@@ -71,7 +74,8 @@ class CWrapper {
 
   // The wrapper getters: create the wrapper on first use, call its Initialize
   // on every access, and return it (none when its job ident has no route or it
-  // could not be created). Each is defined beside its route in WrapperRoutes.cpp.
+  // could not be created). Each is defined beside its route in WrapperRoutes.cpp
+  // (a getter of a wrapper that is not built yet is declared only).
   COcrWrapper* GetOcrWrapper();
   CMergeWrapper* GetMergeWrapper();
   CPrintWrapper* GetPrintWrapper();
@@ -131,12 +135,9 @@ class CWrapper {
                                     int32_t a_Right, int32_t a_Bottom);
 
  private:
-  // The job-ident routing table, ended by a row without ident.
-  static const WrapperRoute routes[];
-
-  template <typename W>
-  W* GetWrapper(CEngineWrapper* CWrapper::*a_Field);
-  CEngineWrapper* GetWrapper(CEngineWrapper* CWrapper::*a_Field, const WrapperRoute* a_pRoute);
+  // The wrapper in `a_Slot`, created by the route that names the slot.
+  CEngineWrapper* GetWrapper(WrapperSlot a_Slot);
+  CEngineWrapper*& Field(WrapperSlot a_Slot);
 
   // In the design's order.
   void* jvm = nullptr;

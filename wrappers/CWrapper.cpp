@@ -1,0 +1,200 @@
+#include "wrappers/CWrapper.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "transport/Log.h"
+#include "wrappers/CHandleManager.h"
+#include "wrappers/CallFrame.h"
+#include "wrappers/WrapperRoutes.h"
+
+namespace {
+
+// Property reads of the rec wrapper's text are sized by the engine's own
+// length, between these bounds.
+constexpr int32_t kMinRecTextSize = 0x40000;
+constexpr int32_t kMaxRecTextSize = 0x10000000;
+
+const char* OrNull(const char* a_pText) { return a_pText != nullptr ? a_pText : "(null)"; }
+
+// The integer at the start of a property buffer, 0 when there is none.
+int32_t LeadingInteger(const void* a_pBuffer) {
+  int32_t value = 0;
+  if (a_pBuffer != nullptr) std::memcpy(&value, a_pBuffer, sizeof(value));
+  return value;
+}
+
+}  // namespace
+
+CWrapper::CWrapper(int32_t a_Handle) : handle(a_Handle) {
+  LogTrace("+CWrapper::CWrapper()");
+  LogTrace("-CWrapper::CWrapper()");
+}
+
+CWrapper::~CWrapper() {
+  LogTrace("+CWrapper::~CWrapper()");
+  // Fields 5 to 19 in order; the OCR wrapper last, after the exit line.
+  for (int32_t slot = static_cast<int32_t>(WrapperSlot::Merge); slot < kWrapperSlotCount; ++slot) {
+    CEngineWrapper*& field = Field(static_cast<WrapperSlot>(slot));
+    delete field;
+    field = nullptr;
+  }
+  LogTrace("-CWrapper::~CWrapper()");
+  delete ocr;
+  ocr = nullptr;
+  // Frames left selected but never executed belong to no one else.
+  while (callFrames != nullptr) PopCallFrame();
+  for (void* buffer : adopted) std::free(buffer);
+}
+
+CEngineWrapper*& CWrapper::Field(WrapperSlot a_Slot) {
+  static constexpr CEngineWrapper* CWrapper::*kFields[kWrapperSlotCount] = {
+      &CWrapper::ocr,  &CWrapper::merge, &CWrapper::print, &CWrapper::view,         &CWrapper::rec,
+      &CWrapper::dialog, &CWrapper::rul, &CWrapper::crypt, &CWrapper::epdf,         &CWrapper::pdf,
+      &CWrapper::gs,   &CWrapper::pad,   &CWrapper::diff,  &CWrapper::job,          &CWrapper::pdfTrovixApi,
+      &CWrapper::tifTrovixApi,
+  };
+  return this->*kFields[static_cast<int32_t>(a_Slot)];
+}
+
+CEngineWrapper* CWrapper::GetWrapper(WrapperSlot a_Slot) {
+  const WrapperRoute* route = FindWrapperRoute(a_Slot);
+  if (route == nullptr) return nullptr;
+  CEngineWrapper*& field = Field(a_Slot);
+  if (field == nullptr) field = route->create(parentHandle);
+  if (field == nullptr) {
+    LogError("CWrapper: the wrapper of \"%s\" could not be made", route->ident);
+    return nullptr;
+  }
+  field->Initialize(this, g_handleManager != nullptr ? g_handleManager->GetReserved() : 0);
+  return field;
+}
+
+CEngineWrapper* CWrapper::GetWrapperForIdent(const char* a_pIdent) {
+  const WrapperRoute* route = FindWrapperRoute(a_pIdent);
+  return route != nullptr ? GetWrapper(route->slot) : nullptr;
+}
+
+int32_t CWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, const char* a_pIdent, int32_t* a_pLength,
+                              PropertyType a_Type) {
+  *a_ppBuffer = nullptr;
+  *a_pLength = GetPropertyBufferSize(a_pName, a_Type);
+  CEngineWrapper* wrapper = GetWrapperForIdent(a_pIdent);
+  if (wrapper == nullptr) {
+    LogTrace("+CWrapper::GetProperty(Handle=%d,Ident=%s,Property=%s): unknown job", handle, OrNull(a_pIdent),
+             OrNull(a_pName));
+    LogTrace("-CWrapper::GetProperty()");
+    return 0;
+  }
+  return wrapper->GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
+}
+
+int32_t CWrapper::SetProperty(const char* a_pName, const void* a_pValue, const char* a_pIdent, PropertyType a_Type,
+                              int32_t a_Length) {
+  CEngineWrapper* wrapper = GetWrapperForIdent(a_pIdent);
+  if (wrapper == nullptr) {
+    LogTrace("+CWrapper::SetProperty(Handle=%d,Ident=%s,Property=%s): unknown job", handle, OrNull(a_pIdent),
+             OrNull(a_pName));
+    LogTrace("-CWrapper::SetProperty()");
+    return 0;
+  }
+  return wrapper->SetProperty(a_pName, a_pValue, a_Type, a_Length);
+}
+
+int32_t CWrapper::GetPropertyBufferSize(const char* a_pName, PropertyType a_Type) {
+  if (a_pName != nullptr && std::strcmp(a_pName, "CRCText") == 0) {
+    void* buffer = nullptr;
+    int32_t length = 0;
+    int32_t size = kMinRecTextSize;
+    if (GetProperty("CRCTextLength", &buffer, "rec", &length, PROPERTY_INT) != 0 && buffer != nullptr &&
+        length >= static_cast<int32_t>(sizeof(int32_t))) {
+      // Capped, so that the size + 1 below cannot wrap.
+      size = std::clamp(LeadingInteger(buffer), kMinRecTextSize, kMaxRecTextSize);
+    }
+    std::free(buffer);
+    return size + 1;
+  }
+  if (a_pName != nullptr && std::strcmp(a_pName, "CPRPrinterAvailable") == 0) return 16384;
+  switch (a_Type) {
+    case PROPERTY_STRING:
+      return 1024;
+    case PROPERTY_BYTEARRAY:
+      return 4096;
+    default:
+      return 4;
+  }
+}
+
+int32_t CWrapper::TraceGetProperty(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
+                                   int32_t a_Result) {
+  (void)a_Result;
+  const long id = handle;
+  switch (a_Type) {
+    case PROPERTY_STRING: {
+      // Bounded by the buffer: a failed read leaves it without terminator.
+      const char* text = static_cast<const char*>(a_pBuffer);
+      const int length = text != nullptr ? static_cast<int>(strnlen(text, std::max(a_Length, 0))) : 6;
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"%.*s\")", id, OrNull(a_pName), length, OrNull(text));
+      break;
+    }
+    case PROPERTY_INT:
+    case PROPERTY_LONG:
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=%ld)", id, OrNull(a_pName),
+               static_cast<long>(a_Length >= 4 ? LeadingInteger(a_pBuffer) : 0));
+      break;
+    case PROPERTY_BYTEARRAY:
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", id, OrNull(a_pName), a_pBuffer, a_Length);
+      break;
+    default:
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", id, OrNull(a_pName),
+               reinterpret_cast<uintptr_t>(a_pBuffer));
+      break;
+  }
+  return 1;
+}
+
+int32_t CWrapper::TraceSetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
+  const long id = handle;
+  switch (a_Type) {
+    case PROPERTY_STRING:
+      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=\"%s\")", id, OrNull(a_pName),
+               OrNull(static_cast<const char*>(a_pValue)));
+      break;
+    case PROPERTY_INT:
+    case PROPERTY_LONG:
+      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=%ld)", id, OrNull(a_pName),
+               static_cast<long>(LeadingInteger(a_pValue)));
+      break;
+    case PROPERTY_BYTEARRAY:
+      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", id, OrNull(a_pName), a_pValue, a_Length);
+      break;
+    default:
+      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", id, OrNull(a_pName),
+               reinterpret_cast<uintptr_t>(a_pValue));
+      break;
+  }
+  return 1;
+}
+
+void CWrapper::AdoptHandedOutPointer(void* a_pBuffer) {
+  if (a_pBuffer == nullptr) return;
+  adopted.insert(a_pBuffer);
+  handedOut.insert(reinterpret_cast<intptr_t>(a_pBuffer));
+}
+
+void CWrapper::RecordHandedOutPointer(const void* a_pPointer) {
+  if (a_pPointer != nullptr) handedOut.insert(reinterpret_cast<intptr_t>(a_pPointer));
+}
+
+void CWrapper::ForgetHandedOutPointer(const void* a_pPointer) {
+  handedOut.erase(reinterpret_cast<intptr_t>(a_pPointer));
+  auto owned = adopted.find(const_cast<void*>(a_pPointer));
+  if (owned != adopted.end()) {
+    std::free(*owned);
+    adopted.erase(owned);
+  }
+}
+
+bool CWrapper::IsHandedOutPointer(intptr_t a_Value) const { return a_Value != 0 && handedOut.count(a_Value) != 0; }

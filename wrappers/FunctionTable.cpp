@@ -1,0 +1,322 @@
+// Every row is written once here. A wrapper binds its rows by replacing the
+// row's nullptr with its entry; a row marked "= X" calls the same function as
+// the earlier row X. A row without function fails its selection.
+#include "wrappers/FunctionTable.h"
+
+#include <cstring>
+
+#include "wrappers/CWrapper.h"
+
+CCriticalSection g_functionTableLock;
+
+#define ROW(name, function, argCount, lengthArgIndex, outputArgIndex) \
+  { #name, kWrapperModule, nullptr, function, argCount, lengthArgIndex, outputArgIndex }
+
+FunctionEntry g_functionTable[] = {
+    // Wrapper (rows 0 to 0)
+    ROW(CWRWrapperGetVersion, CWRWrapperGetVersion, 1, 0, 1),
+    // Merge (rows 1 to 5)
+    ROW(CWRMergeGetError, nullptr, 2, 0, 2),
+    ROW(CWRMergeGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRMergeGetVersion, nullptr, 2, 0, 2),
+    ROW(CWRMergeGetVersionText, nullptr, 3, 3, 2),
+    ROW(CWRMerge, nullptr, 1, 0, 0),
+    // OCR (rows 6 to 8)
+    ROW(CWROcr, nullptr, 1, 0, 0),
+    ROW(CWROcrGetVersion, nullptr, 2, 0, 2),
+    ROW(CWROcrGetVersionText, nullptr, 3, 3, 2),
+    // Dialog (rows 9 to 12)
+    ROW(CWRDlgGetError, nullptr, 2, 0, 2),
+    ROW(CWRDlgGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRDlgGetVersion, nullptr, 2, 0, 2),
+    ROW(CWRDlg, nullptr, 1, 0, 0),
+    // Rec (first entries) (rows 13 to 13)
+    ROW(CWRRecCreate, nullptr, 2, 0, 2),
+    // Dialog callbacks and runs (rows 14 to 22)
+    ROW(CWRDlgCallbackOnLeaveExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnEnterExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnChangeExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnTableExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnRightClickExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnMouseOverExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnDynamicTableRowCountExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgRunExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgConnectExecute, nullptr, 1, 0, 0),
+    // Rec (rows 23 to 24)
+    ROW(CWRRecLoad, nullptr, 2, 0, 2),
+    ROW(CWRRecSave, nullptr, 2, 0, 2),
+    // Print (rows 25 to 48)
+    ROW(CWRPrint, nullptr, 0, 0, 0),
+    ROW(CWRPrintGetError, nullptr, 1, 0, 1),
+    ROW(CWRPrintGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRPrintGetProperty, nullptr, 3, 2, 1),
+    ROW(CWRPrintGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRPrintGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRPrintJob, nullptr, 1, 0, 0),
+    ROW(CWRPrintJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRPrintJobFree, nullptr, 1, 0, 1),
+    ROW(CWRPrintJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRPrintJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRPrintJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPrintJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPrintJobLoad, nullptr, 1, 0, 0),
+    ROW(CWRPrintJobSave, nullptr, 1, 0, 0),
+    ROW(CWRPrintLoad, nullptr, 0, 0, 0),
+    ROW(CWRPrintSave, nullptr, 0, 0, 0),
+    ROW(CWRPrintSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRPrintShowPrintSetupDialog, nullptr, 1, 0, 1),
+    ROW(CWRPrintJobShowPrintSetupDialog, nullptr, 2, 0, 2),
+    ROW(CWRPrintShowPageSetupDialog, nullptr, 1, 0, 1),
+    ROW(CWRPrintJobShowPageSetupDialog, nullptr, 2, 0, 2),
+    ROW(CWRPrintShowPrintDialog, nullptr, 1, 0, 1),
+    ROW(CWRPrintJobShowPrintDialog, nullptr, 2, 0, 2),
+    // Mail (rows 49 to 54)
+    ROW(CWRMail, nullptr, 0, 0, 1),
+    ROW(CWRMailGetError, nullptr, 1, 0, 1),  // = CWRPrintGetError
+    ROW(CWRMailGetErrorText, nullptr, 2, 2, 1),  // = CWRPrintGetErrorText
+    ROW(CWRMailJob, nullptr, 1, 0, 0),
+    ROW(CWRMailJobGetError, nullptr, 2, 0, 2),  // = CWRPrintJobGetError
+    ROW(CWRMailJobGetErrorText, nullptr, 3, 3, 2),  // = CWRPrintJobGetErrorText
+    // View (rows 55 to 64)
+    ROW(CWRViewClose, nullptr, 1, 0, 1),
+    ROW(CWRViewGetError, nullptr, 1, 0, 1),
+    ROW(CWRViewGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRViewGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRViewGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRViewMaximize, nullptr, 1, 0, 1),
+    ROW(CWRViewPosWindow, nullptr, 1, 0, 1),
+    ROW(CWRViewSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRViewPdfPrint, nullptr, 0, 0, 1),
+    ROW(CWRView, nullptr, 0, 0, 1),
+    // Rec (rows 65 to 73)
+    ROW(CWRRecCreate, nullptr, 2, 0, 2),  // = CWRRecCreate
+    ROW(CWRRecDestroy, nullptr, 1, 0, 0),
+    ROW(CWRRecGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRRecGetError, nullptr, 1, 0, 1),
+    ROW(CWRRecGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRRecGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRRecKillFocus, nullptr, 1, 0, 0),
+    ROW(CWRRecSetFocus, nullptr, 1, 0, 0),
+    ROW(CWRRecSetProperty, nullptr, 3, 0, 1),
+    // Crypt (rows 74 to 87)
+    ROW(CWRCrypt, nullptr, 0, 0, 0),
+    ROW(CWRCryptGetError, nullptr, 1, 0, 1),
+    ROW(CWRCryptGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRCryptGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRCryptGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRCryptGetProperty, nullptr, 3, 2, 1),
+    ROW(CWRCryptSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRCryptJob, nullptr, 1, 0, 0),
+    ROW(CWRCryptJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRCryptJobFree, nullptr, 1, 0, 1),
+    ROW(CWRCryptJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRCryptJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRCryptJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRCryptJobSetProperty, nullptr, 4, 4, 3),
+    // Epdf (rows 88 to 111)
+    ROW(CWREpdfGetError, nullptr, 1, 0, 1),
+    ROW(CWREpdfGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWREpdfGetVersion, nullptr, 1, 0, 1),
+    ROW(CWREpdfGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWREpdfGetProperty, nullptr, 3, 3, 1),
+    ROW(CWREpdfSetProperty, nullptr, 2, 0, 1),
+    ROW(CWREpdfGetEPdf, nullptr, 0, 0, 0),
+    ROW(CWREpdfGetEPdfSettings, nullptr, 0, 0, 0),
+    ROW(CWREpdfGetEPdfInfo, nullptr, 0, 0, 0),
+    ROW(CWREpdfIsEPdf, nullptr, 0, 0, 0),
+    ROW(CWREpdfIsEncryptedPdf, nullptr, 0, 0, 0),
+    ROW(CWREpdfGetEmbeddedFile, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobCreate, nullptr, 2, 0, 1),
+    ROW(CWREpdfJobFree, nullptr, 1, 0, 1),
+    ROW(CWREpdfJobGetError, nullptr, 2, 0, 2),
+    ROW(CWREpdfJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWREpdfJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWREpdfJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWREpdfJobGetEPdf, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobGetEPdfSettings, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobGetEPdfInfo, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobIsEPdf, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobIsEncryptedPdf, nullptr, 1, 0, 0),
+    ROW(CWREpdfJobGetEmbeddedFile, nullptr, 2, 0, 0),
+    // Pdf (rows 112 to 129)
+    ROW(CWRPdfGetError, nullptr, 1, 0, 1),
+    ROW(CWRPdfGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRPdfGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRPdfGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRPdfGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRPdfSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRPdfJoin, nullptr, 0, 0, 0),
+    ROW(CWRPdfMerge, nullptr, 0, 0, 0),
+    ROW(CWRPdfJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRPdfJobFree, nullptr, 1, 0, 1),
+    ROW(CWRPdfJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRPdfJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRPdfJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPdfJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPdfJobMerge, nullptr, 1, 0, 0),
+    ROW(CWRPdfJobJoin, nullptr, 1, 0, 0),
+    ROW(CWRPdfShowPrintDialog, nullptr, 1, 0, 1),
+    ROW(CWRPdfJobShowPrintDialog, nullptr, 2, 0, 2),
+    // Pad (rows 130 to 168)
+    ROW(CWRPadIsPadAvailable, nullptr, 0, 0, 0),
+    ROW(CWRPadGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRPadGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRPadSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRPadGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRPadSaveTiffToFile, nullptr, 1, 0, 0),
+    ROW(CWRPadSaveDibToFile, nullptr, 1, 0, 0),
+    ROW(CWRPadStartSignature, nullptr, 1, 0, 0),
+    ROW(CWRPadStopSignature, nullptr, 1, 0, 0),
+    ROW(CWRPadRegisterWindow, nullptr, 1, 0, 0),
+    ROW(CWRPadUnRegisterWindow, nullptr, 1, 0, 0),
+    ROW(CWRPadGetBioData, nullptr, 1, 0, 0),
+    ROW(CWRPadAddSignature, nullptr, 1, 0, 0),
+    ROW(CWRPadGetSignData, nullptr, 1, 0, 0),
+    ROW(CWRPadGetSignsInDocCount, nullptr, 1, 0, 0),
+    ROW(CWRPadDrawSignature, nullptr, 1, 0, 0),
+    ROW(CWRPadHasDocumentChanged, nullptr, 1, 0, 0),
+    ROW(CWRPadPadInit, nullptr, 1, 0, 0),
+    ROW(CWRPadPadDeInit, nullptr, 0, 0, 0),
+    ROW(CWRPadJobIsPadAvailable, nullptr, 1, 0, 0),
+    ROW(CWRPadJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPadJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPadJobSaveTiffToFile, nullptr, 1, 0, 0),  // = CWRPadSaveTiffToFile
+    ROW(CWRPadJobSaveDibToFile, nullptr, 1, 0, 0),  // = CWRPadSaveDibToFile
+    ROW(CWRPadJobStartSignature, nullptr, 1, 0, 0),  // = CWRPadStartSignature
+    ROW(CWRPadJobStopSignature, nullptr, 1, 0, 0),  // = CWRPadStopSignature
+    ROW(CWRPadJobRegisterWindow, nullptr, 1, 0, 0),  // = CWRPadRegisterWindow
+    ROW(CWRPadJobUnRegisterWindow, nullptr, 1, 0, 0),  // = CWRPadUnRegisterWindow
+    ROW(CWRPadJobGetBioData, nullptr, 1, 0, 0),  // = CWRPadGetBioData
+    ROW(CWRPadJobAddSignature, nullptr, 1, 0, 0),  // = CWRPadAddSignature
+    ROW(CWRPadJobGetSignData, nullptr, 1, 0, 0),  // = CWRPadGetSignData
+    ROW(CWRPadJobDrawSignature, nullptr, 1, 0, 0),  // = CWRPadDrawSignature
+    ROW(CWRPadJobHasDocumentChanged, nullptr, 1, 0, 0),  // = CWRPadHasDocumentChanged
+    ROW(CWRPadJobPadInit, nullptr, 1, 0, 0),  // = CWRPadPadInit
+    ROW(CWRPadJobPadDeInit, nullptr, 1, 0, 0),
+    ROW(CWRPadJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRPadJobFree, nullptr, 1, 0, 1),
+    ROW(CWRPadJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRPadJobGetErrorText, nullptr, 3, 3, 2),
+    // Gs (rows 169 to 182)
+    ROW(CWRGsGetError, nullptr, 1, 0, 1),
+    ROW(CWRGsGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRGsGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRGsGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRGsGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRGsSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRGsExecute, nullptr, 0, 0, 1),
+    ROW(CWRGsJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRGsJobFree, nullptr, 1, 0, 1),
+    ROW(CWRGsJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRGsJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRGsJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRGsJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRGsJobExecute, nullptr, 1, 0, 0),
+    // Diff (rows 183 to 197)
+    ROW(CWRDiffSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRDiffGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRDiffGetLastError, nullptr, 1, 0, 1),
+    ROW(CWRDiffLastErrorText, nullptr, 2, 2, 1),
+    ROW(CWRDiffGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRDiffGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRDiffGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRDiffCompare, nullptr, 0, 0, 0),
+    ROW(CWRDiffJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRDiffJobFree, nullptr, 1, 0, 1),
+    ROW(CWRDiffJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRDiffJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRDiffJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRDiffJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRDiffJobCompare, nullptr, 1, 0, 0),
+    // Job (rows 198 to 211)
+    ROW(CWRJobExecute, nullptr, 0, 0, 0),
+    ROW(CWRJobGetError, nullptr, 1, 0, 1),
+    ROW(CWRJobGetErrorText, nullptr, 2, 2, 1),
+    ROW(CWRJobGetVersion, nullptr, 1, 0, 1),
+    ROW(CWRJobGetVersionText, nullptr, 2, 2, 1),
+    ROW(CWRJobGetProperty, nullptr, 3, 3, 1),
+    ROW(CWRJobSetProperty, nullptr, 2, 0, 1),
+    ROW(CWRJobJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRJobJobSetProperty, nullptr, 3, 3, 2),
+    ROW(CWRJobJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRJobJobFree, nullptr, 1, 0, 1),
+    ROW(CWRJobJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRJobJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRJobJobExecute, nullptr, 1, 0, 0),
+    // PDF printer-driver API (rows 212 to 225)
+    ROW(CWRPdfTrJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRPdfTrJobFree, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobPrint, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobStart, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobWaitFor, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobInitDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobShowDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobSaveDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRPdfTrJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRPdfTrJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPdfTrJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRPdfTrAPIGetVersion, nullptr, 1, 0, 0),
+    ROW(CWRPdfTrAPIGetVersionText, nullptr, 2, 2, 1),
+    // TIFF printer-driver API (rows 226 to 239)
+    ROW(CWRTifTrJobCreate, nullptr, 2, 0, 1),
+    ROW(CWRTifTrJobFree, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobPrint, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobStart, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobWaitFor, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobInitDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobShowDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobSaveDevModeProperty, nullptr, 1, 0, 0),
+    ROW(CWRTifTrJobGetError, nullptr, 2, 0, 2),
+    ROW(CWRTifTrJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRTifTrJobGetProperty, nullptr, 4, 4, 3),
+    ROW(CWRTifTrJobSetProperty, nullptr, 4, 4, 3),
+    ROW(CWRTifTrAPIGetVersion, nullptr, 1, 0, 0),
+    ROW(CWRTifTrAPIGetVersionText, nullptr, 2, 2, 1),
+    {nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+};
+
+#undef ROW
+
+static_assert(sizeof(g_functionTable) / sizeof(g_functionTable[0]) == kFunctionTableRows + 1);
+
+int32_t CWRWrapperGetVersion(intptr_t a_Version, intptr_t, intptr_t, intptr_t) {
+  return CWrapper::GetVersion(reinterpret_cast<int32_t*>(a_Version));
+}
+
+int32_t SelectTableFunction(FunctionEntry* a_pTable, CallFrame* a_pFrame, const char* a_pName) {
+  if (a_pFrame == nullptr) return 0;
+  a_pFrame->function = nullptr;
+  a_pFrame->lengthArgIndex = 0;
+  a_pFrame->outputArgIndex = 0;
+  if (a_pName == nullptr) return 0;
+  int32_t result = 0;
+  for (FunctionEntry* row = a_pTable; row->name != nullptr; ++row) {
+    if (std::strcmp(row->name, a_pName) != 0) continue;
+    a_pFrame->argCount = row->argCount;
+    if (std::strcmp(row->moduleIdent, kWrapperModule) == 0) {
+      a_pFrame->function = row->function;
+      a_pFrame->lengthArgIndex = row->lengthArgIndex;
+      a_pFrame->outputArgIndex = row->outputArgIndex;
+      result = row->function != nullptr ? 1 : 0;
+      continue;
+    }
+    CCriticalSectionLock lock(g_functionTableLock);
+    if (row->function == nullptr) {
+      void* address = nullptr;
+      if (CWrapper::LoadFunction(row->moduleIdent, row->exportName, &address)) {
+        row->function = reinterpret_cast<TableFunction>(address);
+      }
+    }
+    if (row->function == nullptr) {
+      result = 0;
+      continue;
+    }
+    a_pFrame->function = row->function;
+    a_pFrame->lengthArgIndex = row->lengthArgIndex;
+    a_pFrame->outputArgIndex = row->outputArgIndex;
+    if (row->outputArgIndex >= 0 && row->outputArgIndex < kCallFrameSlots) a_pFrame->args[row->outputArgIndex] = 0;
+    result = 1;
+  }
+  return result;
+}

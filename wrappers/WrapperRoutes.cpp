@@ -1,0 +1,51 @@
+// How a wrapper plugs in:
+//   1. its own source pair, CFooWrapper.h/.cpp, a class derived from
+//      CEngineWrapper (constructible from nothing, or from the int32_t parent
+//      handle);
+//   2. its include below, one row per job ident in g_wrapperRoutes (in the
+//      order in which idents are compared), and its getter (one line, below);
+//   3. its function-table rows in FunctionTable.cpp: replace the row's nullptr
+//      with the row's entry symbol.
+// Until then its idents are unknown jobs and its rows carry no function.
+#include "wrappers/WrapperRoutes.h"
+
+#include <atomic>
+#include <cstring>
+
+const WrapperRoute g_wrapperRoutes[] = {
+    {nullptr, WrapperSlot::Ocr, nullptr},
+};
+
+namespace {
+
+std::atomic<const WrapperRoute*> g_testRoutes{nullptr};
+
+template <typename Match>
+const WrapperRoute* FindIn(const WrapperRoute* a_pRoutes, Match a_Match) {
+  for (const WrapperRoute* route = a_pRoutes; route != nullptr && route->ident != nullptr; ++route) {
+    if (a_Match(*route)) return route;
+  }
+  return nullptr;
+}
+
+template <typename Match>
+const WrapperRoute* Find(Match a_Match) {
+  if (const WrapperRoute* route = FindIn(g_wrapperRoutes, a_Match)) return route;
+  return FindIn(g_testRoutes.load(), a_Match);
+}
+
+}  // namespace
+
+void SetTestWrapperRoutes(const WrapperRoute* a_pRoutes) { g_testRoutes.store(a_pRoutes); }
+
+const WrapperRoute* FindWrapperRoute(const char* a_pIdent) {
+  if (a_pIdent == nullptr) return nullptr;
+  return Find([a_pIdent](const WrapperRoute& route) { return std::strcmp(route.ident, a_pIdent) == 0; });
+}
+
+const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot) {
+  return Find([a_Slot](const WrapperRoute& route) { return route.slot == a_Slot; });
+}
+
+// The getters, one line each, as their wrappers are added:
+// CPrintWrapper* CWrapper::GetPrintWrapper() { return static_cast<CPrintWrapper*>(GetWrapper(WrapperSlot::Print)); }

@@ -1,0 +1,37 @@
+// The job-ident routing table: which wrapper serves a job ident.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "wrappers/CWrapper.h"
+
+struct WrapperRoute {
+  const char* ident;
+  WrapperSlot slot;
+  // Makes the wrapper; the printer-driver API wrappers take the container's
+  // parent handle, the others ignore it. None when it cannot be made.
+  CEngineWrapper* (*create)(int32_t a_ParentHandle);
+};
+
+template <typename W>
+CEngineWrapper* NewWrapper(int32_t a_ParentHandle) {
+  if constexpr (std::is_constructible_v<W, int32_t>) {
+    return new (std::nothrow) W(a_ParentHandle);
+  } else {
+    (void)a_ParentHandle;
+    return new (std::nothrow) W();
+  }
+}
+
+// Ended by a row without ident; compared in order.
+extern const WrapperRoute g_wrapperRoutes[];
+
+// Routes consulted after the table (ended by a row without ident), so tests
+// can route an ident of their own to a wrapper of their own. None clears them.
+void SetTestWrapperRoutes(const WrapperRoute* a_pRoutes);
+
+// The route of `a_pIdent` (exact comparison) or of `a_Slot`; none when absent.
+const WrapperRoute* FindWrapperRoute(const char* a_pIdent);
+const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot);
