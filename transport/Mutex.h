@@ -1,0 +1,32 @@
+// A recursive mutex, named (shared by every process that opens the name) or
+// unnamed (private to the process). Named mutexes survive the death of their
+// owner: the next lock reports the mutex abandoned and holds it.
+#pragma once
+
+#include "transport/SharedMemory.h"
+
+class Mutex {
+ public:
+  enum LockResult { kLocked, kAbandoned, kFailed };
+
+  Mutex() = default;
+  ~Mutex() { close(); }
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+
+  // Creates the mutex, or opens the existing one of that name (null or empty:
+  // unnamed). `initialOwner` locks a mutex that this call created.
+  bool create(const char* name, bool initialOwner);
+  // Waits without a time limit; false for an abandoned mutex (the lock is then
+  // held all the same) or a failed lock (not held).
+  bool lock() { return acquire() == kLocked; }
+  // The same wait, telling an abandoned lock (held) from a failure (not held).
+  LockResult acquire();
+  bool unlock();
+  bool isCreated() const { return handle != nullptr; }
+  bool close();
+
+ private:
+  void* handle = nullptr;  // the system mutex
+  SharedMemory memory;  // holds a named mutex
+};

@@ -1,0 +1,110 @@
+#include "transport/Mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "transport/Semaphore.h"
+#include "transport/TestProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Takes the mutex, says so on the semaphore, and dies a moment later with the
+// lock held.
+KELVU_CHILD_ROLE(DieHoldingMutex) {
+  Mutex mutex;
+  Semaphore held;
+  CHILD_EXPECT(mutex.create(args.at(0).c_str(), false) && held.open(args.at(1).c_str(), 0, 1));
+  CHILD_EXPECT(mutex.lock());
+  CHILD_EXPECT(held.release(1));
+  std::this_thread::sleep_for(100ms);
+  std::_Exit(0);
+}
+
+KELVU_CHILD_ROLE(LockAndUnlock) {
+  Mutex mutex;
+  CHILD_EXPECT(mutex.create(args.at(0).c_str(), false));
+  CHILD_EXPECT(mutex.acquire() == Mutex::kLocked);
+  CHILD_EXPECT(mutex.unlock());
+  return 0;
+}
+
+// Whether another thread gets the mutex within a moment; that thread's
+// attempt is ended by `finish` (which must free the mutex) before returning.
+template <typename Finish>
+bool OtherThreadLocks(Mutex& mutex, Finish finish) {
+  std::atomic<bool> locked{false};
+  std::thread other([&] {
+    if (mutex.lock()) {
+      locked = true;
+      mutex.unlock();
+    }
+  });
+  std::this_thread::sleep_for(50ms);
+  const bool lockedAtOnce = locked;
+  finish();
+  other.join();
+  EXPECT_TRUE(locked);
+  return lockedAtOnce;
+}
+
+class MutexTest : public SharedObjectTest {};
+
+TEST_F(MutexTest, HolderMayLockAgainAndOthersWait) {
+  for (const char* what : {static_cast<const char*>(nullptr), "recursive"}) {
+    const std::string name = what != nullptr ? UniqueObjectName(what) : std::string();
+    Mutex mutex;
+    ASSERT_TRUE(mutex.create(name.c_str(), false));
+    ASSERT_TRUE(mutex.lock());
+    ASSERT_TRUE(mutex.lock());
+    // Every lock needs its unlock: after one unlock the mutex is still held.
+    ASSERT_TRUE(mutex.unlock());
+    EXPECT_FALSE(OtherThreadLocks(mutex, [&] { mutex.unlock(); })) << name;
+    EXPECT_TRUE(OtherThreadLocks(mutex, [] {})) << name;
+  }
+}
+
+TEST_F(MutexTest, InitialOwnerHoldsANewMutexOnly) {
+  const std::string name = UniqueObjectName("owner");
+  Mutex creator;
+  ASSERT_TRUE(creator.create(name.c_str(), true));
+  Mutex opener;
+  ASSERT_TRUE(opener.create(name.c_str(), true));
+  EXPECT_FALSE(OtherThreadLocks(opener, [&] { creator.unlock(); }));
+}
+
+TEST_F(MutexTest, DeadOwnerLeavesAnAbandonedButUsableMutex) {
+  const std::string name = UniqueObjectName("abandoned");
+  const std::string held = UniqueObjectName("held");
+  Mutex mutex;
+  Semaphore heldSemaphore;
+  ASSERT_TRUE(mutex.create(name.c_str(), false));
+  ASSERT_TRUE(heldSemaphore.open(held.c_str(), 0, 1));
+  ChildProcess child;
+  ASSERT_TRUE(child.start("DieHoldingMutex", {name, held}));
+  ASSERT_TRUE(heldSemaphore.wait());
+  // Blocks until the owner has died, then holds the lock.
+  EXPECT_EQ(mutex.acquire(), Mutex::kAbandoned);
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_FALSE(OtherThreadLocks(mutex, [&] { mutex.unlock(); }));
+  EXPECT_TRUE(mutex.lock());
+  EXPECT_TRUE(mutex.unlock());
+  EXPECT_EQ(RunChild("LockAndUnlock", {name}), 0);
+}
+
+TEST_F(MutexTest, UnusableMutexFails) {
+  Mutex mutex;
+  EXPECT_TRUE(mutex.close());
+  EXPECT_EQ(mutex.acquire(), Mutex::kFailed);
+  EXPECT_FALSE(mutex.unlock());
+  EXPECT_FALSE(mutex.create("a/b", false));
+  EXPECT_FALSE(mutex.isCreated());
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// A counting semaphore with a maximum count, named (shared by every process
+// that opens the name) or unnamed (private to the process).
+#pragma once
+
+#include <cstdint>
+
+#include "transport/SharedMemory.h"
+
+class Semaphore {
+ public:
+  Semaphore() = default;
+  ~Semaphore() { close(); }
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+
+  // Creates the semaphore, or opens the existing one of that name (then the
+  // counts given are not applied). Null or empty: unnamed.
+  bool open(const char* name, int32_t initialCount, int32_t maximumCount);
+  // Raises the count by `count`; false (errno EOVERFLOW) when that would pass
+  // the maximum count, and then the count is unchanged. Logs nothing: the
+  // caller knows what the failure means.
+  bool release(int32_t count);
+  // Waits without a time limit.
+  bool wait();
+  // Takes one count when one is there; false at once when none is.
+  bool tryWait();
+  bool isOpen() const { return handle != nullptr; }
+  bool close();
+
+ private:
+  void* handle = nullptr;  // the semaphore's state
+  SharedMemory memory;  // holds a named semaphore
+};

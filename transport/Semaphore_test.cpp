@@ -1,0 +1,104 @@
+#include "transport/Semaphore.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "transport/TestProcess.h"
+
+namespace {
+
+// Opens the parent's semaphore with other counts, which must not apply: the
+// count is the creator's 0 and the maximum its 2.
+KELVU_CHILD_ROLE(ReleaseToMaximum) {
+  Semaphore semaphore;
+  CHILD_EXPECT(semaphore.open(args.at(0).c_str(), 7, 9));
+  CHILD_EXPECT(!semaphore.tryWait());
+  CHILD_EXPECT(semaphore.release(2));
+  CHILD_EXPECT(!semaphore.release(1) && errno == EOVERFLOW);
+  return 0;
+}
+
+// Answers each count on "ping" with one on "pong", `rounds` times.
+KELVU_CHILD_ROLE(PingPong) {
+  Semaphore ping;
+  Semaphore pong;
+  CHILD_EXPECT(ping.open(args.at(0).c_str(), 0, 1) && pong.open(args.at(1).c_str(), 0, 1));
+  for (int round = std::stoi(args.at(2)); round > 0; --round) {
+    CHILD_EXPECT(ping.wait());
+    CHILD_EXPECT(pong.release(1));
+  }
+  return 0;
+}
+
+class SemaphoreTest : public SharedObjectTest {};
+
+TEST_F(SemaphoreTest, TryWaitTakesOnlyWhatIsThere) {
+  for (const char* name : {static_cast<const char*>(nullptr), "try"}) {
+    const std::string objectName = name != nullptr ? UniqueObjectName(name) : std::string();
+    Semaphore semaphore;
+    ASSERT_TRUE(semaphore.open(objectName.c_str(), 0, 3));
+    EXPECT_FALSE(semaphore.tryWait());
+    EXPECT_TRUE(semaphore.release(1));
+    EXPECT_TRUE(semaphore.tryWait());
+    EXPECT_FALSE(semaphore.tryWait());
+  }
+}
+
+TEST_F(SemaphoreTest, MaximumCountIsHonoured) {
+  Semaphore semaphore;
+  ASSERT_TRUE(semaphore.open(nullptr, 1, 3));
+  EXPECT_FALSE(semaphore.release(3));
+  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_TRUE(semaphore.release(2));
+  EXPECT_FALSE(semaphore.release(1));
+  EXPECT_FALSE(semaphore.release(0));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(semaphore.tryWait());
+  EXPECT_FALSE(semaphore.tryWait());
+}
+
+TEST_F(SemaphoreTest, CountsAreSharedWithAnotherProcess) {
+  const std::string name = UniqueObjectName("shared");
+  Semaphore semaphore;
+  ASSERT_TRUE(semaphore.open(name.c_str(), 0, 2));
+  ASSERT_EQ(RunChild("ReleaseToMaximum", {name}), 0);
+  EXPECT_TRUE(semaphore.tryWait());
+  EXPECT_TRUE(semaphore.tryWait());
+  EXPECT_FALSE(semaphore.tryWait());
+}
+
+TEST_F(SemaphoreTest, WaitSleepsUntilAnotherProcessReleases) {
+  const std::string ping = UniqueObjectName("ping");
+  const std::string pong = UniqueObjectName("pong");
+  Semaphore pingSemaphore;
+  Semaphore pongSemaphore;
+  ASSERT_TRUE(pingSemaphore.open(ping.c_str(), 0, 1) && pongSemaphore.open(pong.c_str(), 0, 1));
+  ChildProcess child;
+  ASSERT_TRUE(child.start("PingPong", {ping, pong, "100"}));
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_TRUE(pingSemaphore.release(1));
+    ASSERT_TRUE(pongSemaphore.wait());
+  }
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_F(SemaphoreTest, RefusesImpossibleCounts) {
+  struct Counts {
+    int32_t initial;
+    int32_t maximum;
+  };
+  for (const Counts counts : {Counts{3, 2}, Counts{0, 0}, Counts{-1, 2}}) {
+    Semaphore semaphore;
+    EXPECT_FALSE(semaphore.open(nullptr, counts.initial, counts.maximum)) << counts.initial << "/" << counts.maximum;
+    EXPECT_FALSE(semaphore.isOpen());
+  }
+  Semaphore neverOpened;
+  EXPECT_TRUE(neverOpened.close());
+  EXPECT_FALSE(neverOpened.wait());
+  EXPECT_FALSE(neverOpened.open("a/b", 0, 1));
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// A small synchronisation object that lives in a shared mapping of its own
+// name (the named mutexes and semaphores).
+#pragma once
+
+#include <cstddef>
+
+#include "transport/SharedMemory.h"
+
+// Maps the object `name` of `objectSize` bytes into `memory`. Its creator
+// runs `initialise` on it before marking it ready; an opener waits a moment
+// for that mark. Returns the object's address, or null after one log line
+// that begins with `operation`.
+void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* name, size_t objectSize,
+                       bool (*initialise)(void* object, void* context), void* context, bool& created);
