@@ -1,0 +1,287 @@
+// Stand-in for the print engine "zubprt32.dll": exactly the exports the print
+// wrapper binds, over the stand-in framework. Built once more without one
+// export (STANDIN_LACKS_EXPORT) for the tests of incomplete libraries.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/engines/StandIn.h"
+#include "wrappers/engines/PrintEngineExports.h"
+
+using namespace print_engine;
+using standin::Engine;
+
+extern "C" {
+#define ZUB_PRINT_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;
+ZUB_PRINT_EXPORTS(ZUB_PRINT_DECLARE)
+#undef ZUB_PRINT_DECLARE
+}
+
+namespace {
+
+constexpr int32_t kVersion = 0x01020003;
+
+struct CallbackProperty {
+  const char* entry;
+  const char* userdata;
+};
+
+// The engine properties that hold callback entries, with their user data.
+constexpr CallbackProperty kCallbacks[] = {
+    {"ViewCallback", "CallbackPointer"},
+    {"FieldAnalyzeCallback", "FieldAnalyzeCallbackPointer"},
+    {"FormularCallback", "FormularCallbackPointer"},
+    {"SignInfoCallback", "SignInfoCallbackPointer"},
+    {"SignCallback", "SignCallbackPointer"},
+    {"PageCallback", "PageCallbackPointer"},
+};
+
+StartPageObject PageOf(const StandInCallbackArgs& a) {
+  StartPageObject page{};
+  page.ActPageNr = a.values[0];
+  page.unnamed1 = a.values[1];
+  page.unnamed2 = a.values[2];
+  page.PageCount = a.values[3];
+  page.PrevPos = a.values[4];
+  page.NextPos = a.values[5];
+  page.StartPageMetaPos = a.values[6];
+  page.unnamed3 = static_cast<int16_t>(a.values[7]);
+  page.StateMultiDoc = a.values[8];
+  return page;
+}
+
+template <typename Fn>
+Fn* EntryOf(intptr_t address) {
+  return reinterpret_cast<Fn*>(address);
+}
+
+void FireCallback(int32_t job, const standin::Script& script) {
+  const CallbackProperty* callback = nullptr;
+  for (const CallbackProperty& c : kCallbacks) {
+    if (script.callbackProperty == c.entry) callback = &c;
+  }
+  standin::EngineState& engine = Engine();
+  const standin::Property* entry = callback != nullptr ? engine.Find(job, callback->entry) : nullptr;
+  if (entry == nullptr || entry->pointer == 0) {
+    engine.Log("callback %s not set", script.callbackProperty.c_str());
+    return;
+  }
+  const standin::Property* userdataProperty = engine.Find(job, callback->userdata);
+  void* userdata = reinterpret_cast<void*>(userdataProperty != nullptr ? userdataProperty->pointer : 0);
+  const StandInCallbackArgs& a = script.args;
+  const char* text = script.text.c_str();
+  const std::string name = script.callbackProperty;
+  int32_t answer = 0;
+
+  if (name == "PageCallback" || name == "ViewCallback") {
+    const StartPageObject page = PageOf(a);
+    std::vector<const char*> pairs;
+    for (const std::string& p : script.pairs) pairs.push_back(p.c_str());
+    const PageKeyValueList list{0, static_cast<int32_t>(pairs.size() / 2), pairs.data()};
+    const StartPageObject* record = a.nullRecord != 0 ? nullptr : &page;
+    answer = name == "PageCallback" ? EntryOf<PageCallback_t>(entry->pointer)(record, &list, userdata)
+                                    : EntryOf<ViewCallback_t>(entry->pointer)(record, userdata);
+    engine.Log("callback %s -> %d", name.c_str(), answer);
+  } else if (name == "FieldAnalyzeCallback") {
+    answer = EntryOf<FieldAnalyzeCallback_t>(entry->pointer)(a.values[0], text, userdata);
+    engine.Log("callback %s -> %d", name.c_str(), answer);
+  } else if (name == "FormularCallback") {
+    // Guard bytes behind the engine's buffer show a copy-back that overruns.
+    constexpr size_t kGuard = 16;
+    const size_t capacity = a.capacity > 0 ? static_cast<size_t>(a.capacity) : 0;
+    std::vector<char> buffer(capacity + kGuard, '~');
+    const size_t used = std::min(capacity, std::strlen(text));
+    std::memcpy(buffer.data(), text, used);
+    if (used < capacity) buffer[used] = '\0';
+    int32_t length = a.capacity;
+    answer = EntryOf<RecControlCallback_t>(entry->pointer)(userdata, a.values[0], buffer.data(), &length);
+    bool overrun = false;
+    for (size_t i = capacity; i < buffer.size(); ++i) overrun = overrun || buffer[i] != '~';
+    const std::string data(buffer.data(), strnlen(buffer.data(), capacity));
+    engine.Log("callback %s -> %d data=%s terminated=%d length=%d%s", name.c_str(), answer, data.c_str(),
+               data.size() < capacity ? 1 : 0, length, overrun ? " OVERRUN" : "");
+  } else if (name == "SignCallback") {
+    int32_t length = a.values[0];
+    int32_t signIndex = a.values[1];
+    answer = EntryOf<SignCallback_t>(entry->pointer)(userdata, text, &length, &signIndex);
+    engine.Log("callback %s -> %d", name.c_str(), answer);
+  } else if (name == "SignInfoCallback") {
+    const SignInfoRecord info{a.values[0], a.values[1], a.values[2], a.values[3], a.values[4], a.values[5]};
+    answer = EntryOf<SignInfoCallback_t>(entry->pointer)(userdata, a.nullRecord != 0 ? nullptr : &info);
+    engine.Log("callback %s -> %d", name.c_str(), answer);
+  }
+}
+
+// Kinds of the properties the engine knows itself; everything else is text.
+struct Setup {
+  Setup() {
+    standin::EngineState& engine = Engine();
+    engine.Reset();
+    for (const CallbackProperty& c : kCallbacks) {
+      engine.Declare(c.entry, STANDIN_POINTER);
+      engine.Declare(c.userdata, STANDIN_POINTER);
+    }
+    engine.Declare("ParentHwnd", STANDIN_INT);
+    engine.SetFirer(FireCallback);
+  }
+} setup;
+
+const char* Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+int32_t Action(const char* exportName, int32_t job) {
+  auto lock = Engine().Enter();
+  Engine().Log("%s(job=%d)", exportName, job);
+  if (!Engine().JobExists(job)) {
+    Engine().SetError(job, standin::kErrorUnknownJob);
+    return 0;
+  }
+  if (Engine().Failing(job, exportName)) return 0;
+  Engine().SetError(job, 0);
+  Engine().RunScripts(exportName, job);
+  return 1;
+}
+
+int32_t Word(const char* exportName, int32_t job, int32_t* out, int32_t value) {
+  auto lock = Engine().Enter();
+  Engine().Log("%s(job=%d,out=%s)", exportName, job, out != nullptr ? "set" : "null");
+  if (out == nullptr || Engine().Failing(job, exportName)) return 0;
+  *out = value;
+  return 1;
+}
+
+int32_t DialogResult(int32_t job) {
+  const standin::Property* p = Engine().Find(job, "DialogResult");
+  int32_t value = 1;
+  if (p != nullptr && p->bytes.size() >= sizeof value) std::memcpy(&value, p->bytes.data(), sizeof value);
+  return value;
+}
+
+int32_t Dialog(const char* exportName, int32_t job, int32_t* out) {
+  auto lock = Engine().Enter();
+  return Word(exportName, job, out, DialogResult(job));
+}
+
+int32_t GetProperty(const char* exportName, int32_t job, const char* name, void* buffer, int32_t length) {
+  auto lock = Engine().Enter();
+  if (Engine().Failing(job, exportName)) {
+    Engine().Log("%s(job=%d,name=%s,length=%d) -> 0", exportName, job, Text(name), length);
+    return 0;
+  }
+  const int32_t result = Engine().Get(job, name, buffer, length);
+  Engine().Log("%s(job=%d,name=%s,length=%d) -> %d", exportName, job, Text(name), length, result);
+  return result;
+}
+
+int32_t SetProperty(const char* exportName, int32_t job, const char* name, const void* value, int32_t length) {
+  auto lock = Engine().Enter();
+  int32_t result = 0;
+  if (!Engine().Failing(job, exportName)) result = Engine().Set(job, name, value, length);
+  const standin::Property* stored = result != 0 ? Engine().Find(job, name) : nullptr;
+  const std::string shown = stored == nullptr               ? std::string("-")
+                            : stored->kind == STANDIN_TEXT ? stored->bytes
+                            : stored->kind == STANDIN_POINTER ? (stored->pointer != 0 ? "pointer" : "null")
+                                                              : std::to_string(stored->bytes.size()) + " bytes";
+  Engine().Log("%s(job=%d,name=%s,value=%s,length=%d) -> %d", exportName, job, Text(name), shown.c_str(), length,
+               result);
+  return result;
+}
+
+int32_t ErrorText(const char* exportName, int32_t job, int32_t error, char* buffer, int32_t length) {
+  auto lock = Engine().Enter();
+  Engine().Log("%s(job=%d,length=%d)", exportName, job, length);
+  char text[64];
+  std::snprintf(text, sizeof text, "Fehler %d", error);
+  if (buffer == nullptr || length <= 0 || std::strlen(text) >= static_cast<size_t>(length)) {
+    Engine().SetError(job, standin::kErrorBufferTooSmall);
+    return 0;
+  }
+  std::memcpy(buffer, text, std::strlen(text) + 1);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ZubPrPrint() { return Action("ZubPrPrint", 0); }
+int32_t ZubPrLoad() { return Action("ZubPrLoad", 0); }
+int32_t ZubPrSave() { return Action("ZubPrSave", 0); }
+int32_t ZubMailSend() { return Action("ZubMailSend", 0); }
+int32_t ZubPrShowPrintDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPrintDialog", 0, a_pOut); }
+int32_t ZubPrShowPrintSetupDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPrintSetupDialog", 0, a_pOut); }
+int32_t ZubPrShowPageSetupDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPageSetupDialog", 0, a_pOut); }
+int32_t ZubPrSetProperty(const char* a_pName, const void* a_pValue) {
+  return SetProperty("ZubPrSetProperty", 0, a_pName, a_pValue, -1);
+}
+int32_t ZubPrGetProperty(const char* a_pName, void* a_pBuffer, int32_t a_Length) {
+  return GetProperty("ZubPrGetProperty", 0, a_pName, a_pBuffer, a_Length);
+}
+int32_t ZubPrGetVersion(int32_t* a_pOut) { return Word("ZubPrGetVersion", 0, a_pOut, kVersion); }
+int32_t ZubPrGetLastError(int32_t* a_pOut) {
+  auto lock = Engine().Enter();
+  return Word("ZubPrGetLastError", 0, a_pOut, Engine().LastError(0));
+}
+#ifndef STANDIN_LACKS_ZubPrGetLastErrorText
+int32_t ZubPrGetLastErrorText(char* a_pBuffer, int32_t a_Length) {
+  auto lock = Engine().Enter();
+  return ErrorText("ZubPrGetLastErrorText", 0, Engine().LastError(0), a_pBuffer, a_Length);
+}
+#endif
+int32_t ZubPrGetErrorText(int32_t a_Error, char* a_pBuffer, int32_t a_Length) {
+  return ErrorText("ZubPrGetErrorText", 0, a_Error, a_pBuffer, a_Length);
+}
+int32_t ZubPrJobCreate(int32_t* a_pJob, int32_t a_Reserved) {
+  auto lock = Engine().Enter();
+  const int32_t result = Engine().Failing(0, "ZubPrJobCreate") ? 0 : Engine().CreateJob(a_pJob);
+  Engine().Log("ZubPrJobCreate(reserved=%d) -> %d job=%d", a_Reserved, result, a_pJob != nullptr ? *a_pJob : 0);
+  return result;
+}
+int32_t ZubPrJobFree(int32_t* a_pJob) {
+  auto lock = Engine().Enter();
+  const int32_t job = a_pJob != nullptr ? *a_pJob : 0;
+  const int32_t result = Engine().FreeJob(a_pJob);
+  Engine().Log("ZubPrJobFree(job=%d) -> %d", job, result);
+  return result;
+}
+int32_t ZubPrJobPrint(int32_t a_Job) { return Action("ZubPrJobPrint", a_Job); }
+int32_t ZubPrJobLoad(int32_t a_Job) { return Action("ZubPrJobLoad", a_Job); }
+int32_t ZubPrJobSave(int32_t a_Job) { return Action("ZubPrJobSave", a_Job); }
+int32_t ZubPrJobConvert(int32_t a_Job) { return Action("ZubPrJobConvert", a_Job); }
+int32_t ZubPrJobMailSend(int32_t a_Job) { return Action("ZubPrJobMailSend", a_Job); }
+int32_t ZubPrJobGetProperty(int32_t a_Job, const char* a_pName, void* a_pBuffer, int32_t a_Length) {
+  return GetProperty("ZubPrJobGetProperty", a_Job, a_pName, a_pBuffer, a_Length);
+}
+int32_t ZubPrJobSetProperty(int32_t a_Job, const char* a_pName, const void* a_pValue, int32_t a_Length) {
+  return SetProperty("ZubPrJobSetProperty", a_Job, a_pName, a_pValue, a_Length);
+}
+int32_t ZubPrJobGetError(int32_t a_Job, int32_t* a_pOut) {
+  auto lock = Engine().Enter();
+  return Word("ZubPrJobGetError", a_Job, a_pOut, Engine().LastError(a_Job));
+}
+int32_t ZubPrJobGetErrorText(int32_t a_Job, char* a_pBuffer, int32_t a_Length) {
+  auto lock = Engine().Enter();
+  return ErrorText("ZubPrJobGetErrorText", a_Job, Engine().LastError(a_Job), a_pBuffer, a_Length);
+}
+int32_t ZubPrGetVersionText(char* a_pBuffer, int32_t a_Length) {
+  auto lock = Engine().Enter();
+  Engine().Log("ZubPrGetVersionText(length=%d)", a_Length);
+  static const char kText[] = "Print stand-in 1.2.3";
+  if (a_pBuffer == nullptr || a_Length < static_cast<int32_t>(sizeof kText)) {
+    Engine().SetError(0, standin::kErrorBufferTooSmall);
+    return 0;
+  }
+  std::memcpy(a_pBuffer, kText, sizeof kText);
+  return 1;
+}
+int32_t ZubPrJobShowPrintDialog(int32_t a_Job, int32_t* a_pOut) {
+  return Dialog("ZubPrJobShowPrintDialog", a_Job, a_pOut);
+}
+int32_t ZubPrJobShowPrintSetupDialog(int32_t a_Job, int32_t* a_pOut) {
+  return Dialog("ZubPrJobShowPrintSetupDialog", a_Job, a_pOut);
+}
+int32_t ZubPrJobShowPageSetupDialog(int32_t a_Job, int32_t* a_pOut) {
+  return Dialog("ZubPrJobShowPageSetupDialog", a_Job, a_pOut);
+}
+
+}  // extern "C"
