@@ -1,9 +1,10 @@
 // How a wrapper plugs in:
 //   1. its own source pair, CFooWrapper.h/.cpp, a class derived from
-//      CEngineWrapper (constructible from nothing, or from the int32_t parent
-//      handle);
+//      CEngineWrapper;
 //   2. its include below, one row per job ident in g_wrapperRoutes (in the
-//      order in which idents are compared), and its getter (one line, below);
+//      order in which idents are compared) with NewWrapper<CFooWrapper> (or
+//      NewWrapperWithParent<...> for a wrapper made with the parent handle),
+//      and its getter (one line, below);
 //   3. its function-table rows in FunctionTable.cpp: replace the row's nullptr
 //      with the row's entry symbol.
 // Until then its idents are unknown jobs and its rows carry no function.

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <new>
-#include <type_traits>
 
 #include "wrappers/CWrapper.h"
 
@@ -15,14 +14,16 @@ struct WrapperRoute {
   CEngineWrapper* (*create)(int32_t a_ParentHandle);
 };
 
+// The `create` of a route: NewWrapper for the wrappers made from nothing,
+// NewWrapperWithParent for the printer-driver API wrappers.
 template <typename W>
-CEngineWrapper* NewWrapper(int32_t a_ParentHandle) {
-  if constexpr (std::is_constructible_v<W, int32_t>) {
-    return new (std::nothrow) W(a_ParentHandle);
-  } else {
-    (void)a_ParentHandle;
-    return new (std::nothrow) W();
-  }
+CEngineWrapper* NewWrapper(int32_t /*a_ParentHandle*/) {
+  return new (std::nothrow) W();
+}
+
+template <typename W>
+CEngineWrapper* NewWrapperWithParent(int32_t a_ParentHandle) {
+  return new (std::nothrow) W(a_ParentHandle);
 }
 
 // Ended by a row without ident; compared in order.
