@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev)
+  # A locale with a decimal comma: numbers must not follow the process locale.
+  packages+=(locales-all)
 fi
 
 missing=()
