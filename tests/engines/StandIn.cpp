@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/engines/StandInRemote.h"
+
 namespace standin {
 
 EngineState& Engine() {
@@ -88,6 +90,7 @@ bool EngineState::Accepts(int32_t job, const char* name) {
 }
 
 int32_t EngineState::Set(int32_t job, const char* name, const void* value, int32_t length) {
+  if (RemoteSet(*this, job, name, value)) return 1;
   if (!Accepts(job, name)) return 0;
   Property property;
   property.kind = KindOf(name);
@@ -114,6 +117,7 @@ int32_t EngineState::Set(int32_t job, const char* name, const void* value, int32
 }
 
 int32_t EngineState::Get(int32_t job, const char* name, void* buffer, int32_t length) {
+  RemoteBeforeGet(*this, job, name);
   if (!Accepts(job, name)) return 0;
   const Property* property = Find(job, name);
   if (property == nullptr) {
