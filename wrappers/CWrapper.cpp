@@ -132,13 +132,16 @@ int32_t CWrapper::TraceGetProperty(const char* a_pName, const void* a_pBuffer, P
   (void)a_Result;
   const long id = handle;
   switch (a_Type) {
-    case PROPERTY_STRING: {
-      // Bounded by the buffer: a failed read leaves it without terminator.
-      const char* text = static_cast<const char*>(a_pBuffer);
-      const int length = text != nullptr ? static_cast<int>(strnlen(text, std::max(a_Length, 0))) : 6;
-      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"%.*s\")", id, OrNull(a_pName), length, OrNull(text));
+    case PROPERTY_STRING:
+      if (a_pBuffer == nullptr) {
+        LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"(null)\")", id, OrNull(a_pName));
+      } else {
+        // Bounded by the buffer: a failed read may leave it without terminator.
+        const char* text = static_cast<const char*>(a_pBuffer);
+        LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"%.*s\")", id, OrNull(a_pName),
+                 static_cast<int>(strnlen(text, std::max(a_Length, 0))), text);
+      }
       break;
-    }
     case PROPERTY_INT:
     case PROPERTY_LONG:
       LogTrace("GetProperty(Handle=%ld,Property=%s,Value=%ld)", id, OrNull(a_pName),

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapper.h"
 
 class CArgument;
@@ -111,9 +112,9 @@ class CWrapper {
   int32_t ExecuteFunction();
 
   // Pointers this container handed to its client. A client may hand back only
-  // these (or 0). Adopted buffers (malloc'd) are freed with the container;
-  // recorded ones belong to whoever made them and must outlive the container
-  // or be forgotten first.
+  // these (or 0). Adopted buffers (malloc'd) are freed when forgotten or with
+  // the container; recorded ones belong to whoever made them, who forgets
+  // them before they end.
   void AdoptHandedOutPointer(void* a_pBuffer);
   void RecordHandedOutPointer(const void* a_pPointer);
   void ForgetHandedOutPointer(const void* a_pPointer);
@@ -129,10 +130,10 @@ class CWrapper {
   static int32_t GetVersion(int32_t* a_pVersion);
 
   // Window lookup over the window system; 0 when nothing is found.
-  static uintptr_t FindWindowByCaption(const char* a_pCaption);
-  static uintptr_t FindWindowByCoords(const char* a_pText);
-  static uintptr_t FindWindowByRect(uintptr_t a_Parent, const char* a_pClassName, int32_t a_Left, int32_t a_Top,
-                                    int32_t a_Right, int32_t a_Bottom);
+  static platform::WindowHandle FindWindowByCaption(const char* a_pCaption);
+  static platform::WindowHandle FindWindowByCoords(const char* a_pText);
+  static platform::WindowHandle FindWindowByRect(platform::WindowHandle a_Parent, const char* a_pClassName,
+                                                 int32_t a_Left, int32_t a_Top, int32_t a_Right, int32_t a_Bottom);
 
  private:
   // The wrapper in `a_Slot`, created by the route that names the slot.

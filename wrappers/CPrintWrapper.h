@@ -1,0 +1,103 @@
+// The wrapper of the print engine "zubprt32.dll" (module "print") for the job
+// idents "format" and "mail": forms formatted, loaded, saved, printed and
+// mailed, the print and setup dialogs, and six callbacks to the client.
+#pragma once
+
+#include <cstdint>
+
+#include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/engines/PrintEngineExports.h"
+
+class CPrintWrapper : public CEngineWrapperCore {
+ public:
+  CPrintWrapper();
+  ~CPrintWrapper() override;
+
+  // Off: property reads and writes and named functions use the engine's
+  // handle-less exports (the view wrapper's choice); the engine job stays.
+  void SetJobInterface(bool a_On);
+
+  // The static entries the engine holds, and the members they relay to.
+  static int32_t PageCallbackEntry(const print_engine::StartPageObject* a_pPage,
+                                   const print_engine::PageKeyValueList* a_pList, void* a_pUserdata);
+  static int32_t ViewCallbackEntry(const print_engine::StartPageObject* a_pPage, void* a_pUserdata);
+  static int32_t FieldAnalyzeCallbackEntry(int32_t a_FieldId, const char* a_pFieldData, void* a_pUserdata);
+  static int32_t RecControlCallbackEntry(void* a_pUserdata, int32_t a_FieldId, char* a_pFieldData,
+                                         int32_t* a_pLength);
+  static int32_t SignCallbackEntry(void* a_pUserdata, const char* a_pSignData, int32_t* a_pLength,
+                                   int32_t* a_pSignIndex);
+  static int32_t SignInfoCallbackEntry(void* a_pUserdata, const print_engine::SignInfoRecord* a_pInfo);
+
+  int32_t PageCallback(const print_engine::StartPageObject* a_pPage, const print_engine::PageKeyValueList* a_pList);
+  int32_t ViewCallback(const print_engine::StartPageObject* a_pPage);
+  int32_t FieldAnalyzeCallback(int32_t a_FieldId, const char* a_pFieldData);
+  int32_t RecControlCallback(int32_t a_FieldId, char* a_pFieldData, int32_t* a_pLength);
+  int32_t SignCallback(const char* a_pSignData, int32_t* a_pLength, int32_t* a_pSignIndex);
+  int32_t SignInfoCallback(const print_engine::SignInfoRecord* a_pInfo);
+
+ protected:
+  bool GetSpecial(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
+                  int32_t* a_pResult) override;
+  bool SetSpecial(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length,
+                  int32_t* a_pResult) override;
+  void AfterBind() override;
+
+ private:
+  // "DeviceDataValue" followed by the device-data text, in `a_pName`;
+  // false when there is no device-data text or the name would not fit.
+  bool DeviceDataName(char (&a_Name)[256]) const;
+  // "ParentCaption"/"ParentCoords": the window found goes to "ParentHwnd".
+  int32_t SetParentWindow(const char* a_pTrace, uintptr_t (*a_pFind)(const char*), const void* a_pValue,
+                          PropertyType a_Type);
+  // Cells 4 to 12 of the page and view callbacks.
+  static void PageCells(const print_engine::StartPageObject& a_Page, CArgument* a_pCells);
+
+  char m_DeviceDataProperty[256] = {};
+};
+
+// The function-table rows of the print wrapper, one engine thunk each:
+// X(row, export, output slot of the row, export writes a word there).
+#define PRINT_FUNCTION_ROWS(X)                                      \
+  X(CWRPrint, ZubPrPrint, 0, false)                                 \
+  X(CWRPrintGetError, ZubPrGetLastError, 1, true)                   \
+  X(CWRPrintGetErrorText, ZubPrGetLastErrorText, 1, false)          \
+  X(CWRPrintGetProperty, ZubPrGetProperty, 1, false)                \
+  X(CWRPrintGetVersion, ZubPrGetVersion, 1, true)                   \
+  X(CWRPrintGetVersionText, ZubPrGetVersionText, 1, false)          \
+  X(CWRPrintJob, ZubPrJobPrint, 0, false)                           \
+  X(CWRPrintJobCreate, ZubPrJobCreate, 1, false)                    \
+  X(CWRPrintJobFree, ZubPrJobFree, 1, false)                        \
+  X(CWRPrintJobGetError, ZubPrJobGetError, 2, true)                 \
+  X(CWRPrintJobGetErrorText, ZubPrJobGetErrorText, 2, false)        \
+  X(CWRPrintJobGetProperty, ZubPrJobGetProperty, 3, false)          \
+  X(CWRPrintJobSetProperty, ZubPrJobSetProperty, 3, false)          \
+  X(CWRPrintJobLoad, ZubPrJobLoad, 0, false)                        \
+  X(CWRPrintJobSave, ZubPrJobSave, 0, false)                        \
+  X(CWRPrintLoad, ZubPrLoad, 0, false)                              \
+  X(CWRPrintSave, ZubPrSave, 0, false)                              \
+  X(CWRPrintSetProperty, ZubPrSetProperty, 1, false)                \
+  X(CWRPrintShowPrintSetupDialog, ZubPrShowPrintSetupDialog, 1, true)       \
+  X(CWRPrintJobShowPrintSetupDialog, ZubPrJobShowPrintSetupDialog, 2, true) \
+  X(CWRPrintShowPageSetupDialog, ZubPrShowPageSetupDialog, 1, true)         \
+  X(CWRPrintJobShowPageSetupDialog, ZubPrJobShowPageSetupDialog, 2, true)   \
+  X(CWRPrintShowPrintDialog, ZubPrShowPrintDialog, 1, true)                 \
+  X(CWRPrintJobShowPrintDialog, ZubPrJobShowPrintDialog, 2, true)           \
+  X(CWRMail, ZubMailSend, 1, false)                                 \
+  X(CWRMailJob, ZubPrJobMailSend, 0, false)
+
+namespace print_functions {
+#define PRINT_FUNCTION_DECLARE(row, exportName, output, outWord) \
+  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
+PRINT_FUNCTION_ROWS(PRINT_FUNCTION_DECLARE)
+#undef PRINT_FUNCTION_DECLARE
+
+// Every row of the function table this wrapper serves (the mail error rows
+// share the print rows' thunks), with the row's output slot.
+struct Row {
+  const char* name;
+  int32_t (*function)(intptr_t, intptr_t, intptr_t, intptr_t);
+  int32_t outputArgIndex;
+};
+extern const Row kRows[];
+extern const int32_t kRowCount;
+}  // namespace print_functions
