@@ -4,10 +4,13 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev)
+# The full JDK: JNI headers for the bridges, and a VM with AWT for their tests.
+packages+=(openjdk-17-jdk)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev)
   # A locale with a decimal comma: numbers must not follow the process locale.
   packages+=(locales-all)
+  packages+=(junit4)
 fi
 
 missing=()

@@ -1,0 +1,149 @@
+#include "bridges/common/JavaCells.h"
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace javacells {
+
+namespace {
+
+constexpr uint32_t MAX_JAVA_ARRAY = static_cast<uint32_t>(std::numeric_limits<jsize>::max());
+
+bool Failed(JNIEnv* a_pEnv) { return a_pEnv->ExceptionCheck() == JNI_TRUE; }
+
+// Element `a_Index` of an object array, or a failure with the exception pending.
+bool GetElement(JNIEnv* a_pEnv, jobjectArray a_Array, jsize a_Index, jbyteArray* a_pElement) {
+  *a_pElement = static_cast<jbyteArray>(a_pEnv->GetObjectArrayElement(a_Array, a_Index));
+  return !Failed(a_pEnv);
+}
+
+}  // namespace
+
+jbyteArray ToJava(JNIEnv* a_pEnv, const CArgument& a_Cell) {
+  const uint32_t t_Length = a_Cell.isNull || a_Cell.data == nullptr ? 0 : a_Cell.length;
+  if (t_Length > MAX_JAVA_ARRAY) {
+    jclass t_Class = a_pEnv->FindClass("java/lang/IllegalArgumentException");
+    if (t_Class != nullptr) {
+      a_pEnv->ThrowNew(t_Class, "argument cell too long for a Java array");
+      a_pEnv->DeleteLocalRef(t_Class);
+    }
+    return nullptr;
+  }
+  jbyteArray t_Array = a_pEnv->NewByteArray(static_cast<jsize>(t_Length));
+  if (t_Array == nullptr) {
+    return nullptr;
+  }
+  if (t_Length > 0) {
+    a_pEnv->SetByteArrayRegion(t_Array, 0, static_cast<jsize>(t_Length), reinterpret_cast<const jbyte*>(a_Cell.data));
+    if (Failed(a_pEnv)) {
+      a_pEnv->DeleteLocalRef(t_Array);
+      return nullptr;
+    }
+  }
+  return t_Array;
+}
+
+bool FromJava(JNIEnv* a_pEnv, jbyteArray a_Array, CArgument* a_pCell) {
+  if (a_Array == nullptr) {
+    a_pCell->Set(nullptr, 0);
+    return true;
+  }
+  const jsize t_Length = a_pEnv->GetArrayLength(a_Array);
+  if (Failed(a_pEnv) || t_Length < 0) {
+    return false;
+  }
+  // Sized first, then filled in place: one copy of the bytes.
+  a_pCell->Set(nullptr, static_cast<uint32_t>(t_Length));
+  if (t_Length > 0) {
+    a_pEnv->GetByteArrayRegion(a_Array, 0, t_Length, reinterpret_cast<jbyte*>(a_pCell->data));
+  }
+  return !Failed(a_pEnv);
+}
+
+bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count, NullElement a_Null) {
+  for (jsize i = 0; i < a_Count; ++i) {
+    jbyteArray t_Element = nullptr;
+    if (!GetElement(a_pEnv, a_Array, i, &t_Element)) {
+      return false;
+    }
+    bool t_Read = true;
+    if (t_Element == nullptr) {
+      if (a_Null == NullElement::MARK_NULL) {
+        a_pCells[i].SetNull();
+      } else {
+        a_pCells[i].Set(nullptr, 0);
+      }
+    } else {
+      t_Read = FromJava(a_pEnv, t_Element, &a_pCells[i]);
+      a_pEnv->DeleteLocalRef(t_Element);
+    }
+    if (!t_Read) {
+      return false;
+    }
+    a_pEnv->SetObjectArrayElement(a_Array, i, nullptr);
+    if (Failed(a_pEnv)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count) {
+  for (int32_t i = 0; i < a_Count; ++i) {
+    jbyteArray t_Element = ToJava(a_pEnv, a_pCells[i]);
+    if (t_Element == nullptr) {
+      return false;
+    }
+    a_pEnv->SetObjectArrayElement(a_Array, a_First + i, t_Element);
+    a_pEnv->DeleteLocalRef(t_Element);
+    if (Failed(a_pEnv)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+jobjectArray NewCallbackArray(JNIEnv* a_pEnv, jclass a_ByteArrayClass, const unsigned char (&a_Head)[8],
+                              const CArgument* a_pCells, int32_t a_Count) {
+  if (a_Count < 0 || a_Count >= std::numeric_limits<jsize>::max()) {
+    return nullptr;
+  }
+  jobjectArray t_Array = a_pEnv->NewObjectArray(a_Count + 1, a_ByteArrayClass, nullptr);
+  if (t_Array == nullptr) {
+    return nullptr;
+  }
+  CArgument t_Head;
+  t_Head.Set(a_Head, sizeof a_Head);
+  if (!WriteCells(a_pEnv, t_Array, 0, &t_Head, 1) || !WriteCells(a_pEnv, t_Array, 1, a_pCells, a_Count)) {
+    a_pEnv->DeleteLocalRef(t_Array);
+    return nullptr;
+  }
+  return t_Array;
+}
+
+bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count) {
+  if (a_Count <= 0) {
+    return true;
+  }
+  std::unique_ptr<CArgument[]> t_Answer(new CArgument[a_Count]);
+  for (int32_t i = 0; i < a_Count; ++i) {
+    jbyteArray t_Element = nullptr;
+    if (!GetElement(a_pEnv, a_Array, i + 1, &t_Element)) {
+      return false;
+    }
+    const bool t_Read = FromJava(a_pEnv, t_Element, &t_Answer[i]);
+    if (t_Element != nullptr) {
+      a_pEnv->DeleteLocalRef(t_Element);
+    }
+    if (!t_Read) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < a_Count; ++i) {
+    a_pCells[i] = std::move(t_Answer[i]);
+  }
+  return true;
+}
+
+}  // namespace javacells

@@ -1,0 +1,90 @@
+// Loading and unloading of the library, the per-thread object, and the
+// version exports.
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "base/CThreadVar.h"
+#include "bridges/jkelvu/JKelvu.h"
+#include "platform/DynamicLibrary.h"
+#include "wrappers/CHandleManager.h"
+
+namespace {
+
+// What every thread that enters the library owns. Nothing reads it; it keeps
+// the thread's place for state of its own.
+struct ZubWrapperThreadGlobal {
+  struct Record {
+    uint32_t words[3] = {0, 0, 0};
+  };
+  std::unique_ptr<Record> record;
+};
+
+CThreadVar<ZubWrapperThreadGlobal> g_threadGlobal;
+
+void ReleaseThreadGlobal(void* a_pValue) { delete static_cast<ZubWrapperThreadGlobal*>(a_pValue); }
+
+void DetachThread() {
+  ZubWrapperThreadGlobal* t_pGlobal = g_threadGlobal.Get();
+  if (t_pGlobal != nullptr) {
+    g_threadGlobal.Set(nullptr);
+    ReleaseThreadGlobal(t_pGlobal);
+  }
+}
+
+__attribute__((constructor)) void AttachProcess() {
+  try {
+    g_handleManager = new CHandleManager(0);
+    // Engine libraries are loaded from the directory that holds this library.
+    const std::string t_Directory = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&AttachProcess));
+    g_handleManager->SetNativeLibPath(t_Directory.c_str());
+    g_threadGlobal.Init();
+    g_threadGlobal.Alloc(ReleaseThreadGlobal);
+    AttachThread();
+  } catch (...) {
+  }
+}
+
+__attribute__((destructor)) void DetachProcess() {
+  try {
+    DetachThread();
+    CHandleManager* t_pManager = g_handleManager;
+    g_handleManager = nullptr;
+    delete t_pManager;
+    g_threadGlobal.Free();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool AttachThread() {
+  if (g_threadGlobal.Get() != nullptr) {
+    return true;
+  }
+  auto* t_pGlobal = new (std::nothrow) ZubWrapperThreadGlobal;
+  if (t_pGlobal == nullptr) {
+    return false;
+  }
+  if (g_threadGlobal.Set(t_pGlobal) == 0) {
+    delete t_pGlobal;
+    return false;
+  }
+  t_pGlobal->record.reset(new (std::nothrow) ZubWrapperThreadGlobal::Record);
+  return true;
+}
+
+extern "C" {
+
+JNIEXPORT int32_t ZubJKelvuGetVersion(int32_t* a_pVersion) {
+  if (a_pVersion == nullptr) {
+    return 0;
+  }
+  *a_pVersion = 0x02050003;
+  return 1;
+}
+
+JNIEXPORT const char* GetVersionText() { return "2.5.3.76843"; }
+
+}  // extern "C"

@@ -1,0 +1,85 @@
+// The native methods of com.zub.kelvu.jobs.NembraStub for the in-process road.
+#include <cstring>
+#include <memory>
+
+#include "bridges/common/JavaCells.h"
+#include "bridges/jkelvu/JKelvu.h"
+#include "transport/CArgument.h"
+#include "wrappers/CWrapper.h"
+
+javacells::BridgeClasses g_javaClasses;
+
+namespace {
+
+// "Unerwartete Ausnahme beim Ausführen einer native JKelvuJob-Funktion", in
+// the modified UTF-8 that JNI takes.
+constexpr char NATIVE_FAILURE[] = "Unerwartete Ausnahme beim Ausf\xC3\xBChren einer native JKelvuJob-Funktion";
+
+constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
+
+bool IsText(const CArgument& a_Cell, const char* a_pText) {
+  return a_Cell.data != nullptr && std::strcmp(a_Cell.Text(), a_pText) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
+  JNIEnv* t_pEnv = nullptr;
+  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) != JNI_OK) {
+    return JNI_ERR;
+  }
+  // What cannot be resolved now is tried again on first use.
+  g_javaClasses.Get(t_pEnv);
+  return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) {
+  JNIEnv* t_pEnv = nullptr;
+  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) == JNI_OK) {
+    g_javaClasses.Release(t_pEnv);
+  }
+}
+
+JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_pEnv, jclass /*stub*/,
+                                                                      jobjectArray a_Job, jobject a_Component) {
+  try {
+    if (!AttachThread()) {
+      return JNI_FALSE;
+    }
+    const jsize t_Count = a_Job != nullptr ? a_pEnv->GetArrayLength(a_Job) : 0;
+    std::unique_ptr<CArgument[]> t_Cells(new CArgument[t_Count]);
+    if (!javacells::ReadJobArray(a_pEnv, a_Job, t_Cells.get(), t_Count, javacells::NullElement::MARK_NULL)) {
+      return JNI_FALSE;  // the VM's exception is pending
+    }
+    int32_t t_Result = 0;
+    if (t_Count > 0 && IsText(t_Cells[0], WINDOW_HANDLE_JOB)) {
+      t_Result = GetWin32WindowHandle(a_pEnv, a_Component, t_Cells.get(), t_Count);
+    } else if (t_Count > 0) {
+      JavaVM* t_pVm = nullptr;
+      if (a_pEnv->GetJavaVM(&t_pVm) != JNI_OK) {
+        t_pVm = nullptr;
+      }
+      t_Result = CWrapper::Execute(t_Count, t_Cells.get(), t_pVm, 0);
+    }
+    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count)) {
+      return JNI_FALSE;
+    }
+    return t_Result != 0 ? JNI_TRUE : JNI_FALSE;
+  } catch (...) {
+    try {
+      g_javaClasses.ThrowNative(a_pEnv, NATIVE_FAILURE);
+    } catch (...) {
+    }
+    return JNI_FALSE;
+  }
+}
+
+JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_setNativeLibPath(JNIEnv* /*env*/, jclass /*stub*/,
+                                                                               jstring /*path*/) {
+  // The engines are always loaded from this library's own directory.
+  return JNI_TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,111 @@
+package com.zub.kelvu.jobs;
+
+import static com.zub.kelvu.jobs.Cells.job;
+import static com.zub.kelvu.jobs.Cells.longCell;
+import static com.zub.kelvu.jobs.Cells.readLong;
+import static com.zub.kelvu.jobs.Cells.text;
+import static org.junit.Assert.assertArrayEquals;
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertNotNull;
+import static org.junit.Assert.assertNotSame;
+import static org.junit.Assert.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.Callable;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import org.junit.Test;
+
+/** The bridge's own side of execute: cells in and out, handles, threads; no engine is loaded. */
+public class ExecuteTest {
+    @Test
+    public void emptyJobArrayIsFalseAndStaysEmpty() {
+        byte[][] cells = new byte[0][];
+        assertFalse(NembraStub.execute(cells, null));
+        assertEquals(0, cells.length);
+        assertFalse(NembraStub.execute(null, null));
+    }
+
+    @Test
+    public void everyElementComesBackAsANewArrayOfItsCell() {
+        byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
+        byte[] code = cells[0];
+        assertTrue(NembraStub.execute(cells, null));
+        assertNotSame(code, cells[0]);
+        assertArrayEquals(text("getNewHandle"), cells[0]);
+        assertArrayEquals(longCell(0), cells[1]);
+        assertArrayEquals(text("format"), cells[2]);
+        long handle = readLong(cells[3]);
+        assertTrue("handle " + handle, handle > 0);
+
+        assertTrue(NembraStub.execute(job("releaseHandle", handle, "format"), null));
+        assertFalse("a released handle is gone", NembraStub.execute(job("releaseHandle", handle, "format"), null));
+    }
+
+    @Test
+    public void nullElementsComeBackAsEmptyArrays() {
+        byte[][][] jobs = {
+            {text("setStringProperty"), longCell(0), text("noSuchEngine"), text("Name"), null},
+            {null, longCell(0), text("format"), text("Name"), text("value")},
+            {text("getNewHandle"), null, null},
+        };
+        for (byte[][] cells : jobs) {
+            int length = cells.length;
+            assertFalse(NembraStub.execute(cells, null));
+            assertEquals(length, cells.length);
+            for (int i = 0; i < length; ++i) {
+                assertNotNull("element " + i, cells[i]);
+            }
+        }
+        assertEquals(0, jobs[0][4].length);
+        assertEquals(0, jobs[1][0].length);
+    }
+
+    @Test
+    public void jobCodeIsComparedExactly() {
+        byte[][] cells = job("GetNewHandle", 0, "format", new byte[0]);
+        assertFalse(NembraStub.execute(cells, null));
+        assertEquals(0, cells[3].length);
+    }
+
+    @Test
+    public void setNativeLibPathAnswersTrue() {
+        assertTrue(NembraStub.setNativeLibPath("/nowhere/"));
+        assertTrue(NembraStub.setNativeLibPath(null));
+    }
+
+    @Test
+    public void jobsRunOnManyThreadsAtOnce() throws Exception {
+        ExecutorService pool = Executors.newFixedThreadPool(8);
+        try {
+            List<Future<Boolean>> results = new ArrayList<>();
+            for (int t = 0; t < 32; ++t) {
+                Callable<Boolean> worker = () -> {
+                    for (int i = 0; i < 100; ++i) {
+                        byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
+                        if (!NembraStub.execute(cells, null)
+                                || !NembraStub.execute(job("releaseHandle", readLong(cells[3]), "format"), null)) {
+                            return false;
+                        }
+                    }
+                    return true;
+                };
+                results.add(pool.submit(worker));
+            }
+            for (Future<Boolean> result : results) {
+                assertTrue(result.get());
+            }
+        } finally {
+            pool.shutdownNow();
+        }
+        // Threads that end take their native state with them; new ones start afresh.
+        for (int i = 0; i < 16; ++i) {
+            Thread thread = new Thread(() -> NembraStub.execute(job("getNewHandle", 0, "format", new byte[0]), null));
+            thread.start();
+            thread.join();
+        }
+    }
+}

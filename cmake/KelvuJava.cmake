@@ -1,0 +1,43 @@
+# The JDK the bridges are built and tested with: the one whose javac is on the
+# path (Debian's openjdk-17-jdk), its JNI headers, and JUnit 4.
+#
+# kelvu_java_test(NAME CLASS class CLASSPATH jar... [LIBRARY_PATH dir] [ENVIRONMENT var=value...]
+#                 [LABELS label...])
+# runs one JUnit 4 test class in a real VM, with -Xcheck:jni: a JNI warning
+# fails the test as an assertion does.
+find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
+include(UseJava)
+
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+  # FindJNI does not know every JDK directory name; the compiler knows its JDK.
+  get_filename_component(_kelvu_javac "${Java_JAVAC_EXECUTABLE}" REALPATH)
+  get_filename_component(_kelvu_jdk_bin "${_kelvu_javac}" DIRECTORY)
+  get_filename_component(JAVA_HOME "${_kelvu_jdk_bin}" DIRECTORY)
+endif()
+find_package(JNI REQUIRED)
+
+if(KELVU_TESTS)
+  find_jar(KELVU_JUNIT4_JAR NAMES junit4 PATHS /usr/share/java REQUIRED)
+  find_jar(KELVU_HAMCREST_JAR NAMES hamcrest-core hamcrest PATHS /usr/share/java REQUIRED)
+endif()
+
+function(kelvu_java_test name)
+  if(NOT KELVU_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "CLASS;LIBRARY_PATH" "CLASSPATH;ENVIRONMENT;LABELS" ${ARGN})
+  if(NOT T_LIBRARY_PATH)
+    set(T_LIBRARY_PATH ${CMAKE_BINARY_DIR}/bin)
+  endif()
+  list(APPEND T_CLASSPATH ${KELVU_JUNIT4_JAR} ${KELVU_HAMCREST_JAR})
+  string(JOIN ":" classpath ${T_CLASSPATH})
+  add_test(NAME ${name}
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${T_LIBRARY_PATH}
+            -cp ${classpath} org.junit.runner.JUnitCore ${T_CLASS}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES
+    LABELS "java;${T_LABELS}"
+    TIMEOUT 120
+    ENVIRONMENT "${T_ENVIRONMENT}"
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs:")
+endfunction()
