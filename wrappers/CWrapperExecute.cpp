@@ -1,5 +1,6 @@
 // CWrapper::Execute: one job on a container, its cells changed in place.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -137,6 +138,11 @@ bool RunJob(const JobCode& a_Code, int32_t a_Argc, CArgument* a_pArgv, CWrapper&
       return true;
     }
     case Job::SetBytes: {
+      if (value->length > static_cast<uint32_t>(INT32_MAX) - sizeof(int64_t)) {
+        LogError("CWrapper::Execute: a value of %u bytes is too long", value->length);
+        *a_pResult = 0;
+        return true;
+      }
       std::vector<unsigned char> copy;
       const void* bytes = BytesValue(*value, &copy);
       // A byte array's own length goes with it: the wrapper cannot tell it.
