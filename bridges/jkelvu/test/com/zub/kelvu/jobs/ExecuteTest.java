@@ -65,6 +65,21 @@ public class ExecuteTest {
     }
 
     @Test
+    public void largeArraysGoInAndOutWhole() {
+        byte[][] cells = new byte[5000][];
+        for (int i = 0; i < cells.length; i += 2) {
+            cells[i] = longCell(i);
+        }
+        cells[0] = text("noSuchJob");
+        assertFalse(NembraStub.execute(cells, null));
+        assertArrayEquals(text("noSuchJob"), cells[0]);
+        for (int i = 2; i < cells.length; i += 2) {
+            assertEquals(i, readLong(cells[i]));
+            assertEquals(0, cells[i - 1].length);
+        }
+    }
+
+    @Test
     public void jobCodeIsComparedExactly() {
         byte[][] cells = job("GetNewHandle", 0, "format", new byte[0]);
         assertFalse(NembraStub.execute(cells, null));
