@@ -9,6 +9,9 @@
 
 class CArgument;
 
+// Beside the VM's entry points, the library's own exports (exports.map lists them all).
+#define JKELVU_EXPORT __attribute__((visibility("default")))
+
 // NembraStub's classes and `callback`, resolved when the VM loads the library.
 extern javacells::BridgeClasses g_javaClasses;
 

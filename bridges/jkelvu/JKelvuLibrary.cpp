@@ -77,7 +77,7 @@ bool AttachThread() {
 
 extern "C" {
 
-JNIEXPORT int32_t ZubJKelvuGetVersion(int32_t* a_pVersion) {
+JKELVU_EXPORT int32_t ZubJKelvuGetVersion(int32_t* a_pVersion) {
   if (a_pVersion == nullptr) {
     return 0;
   }
@@ -85,6 +85,6 @@ JNIEXPORT int32_t ZubJKelvuGetVersion(int32_t* a_pVersion) {
   return 1;
 }
 
-JNIEXPORT const char* GetVersionText() { return "2.5.3.76843"; }
+JKELVU_EXPORT const char* GetVersionText() { return "2.5.3.76843"; }
 
 }  // extern "C"
