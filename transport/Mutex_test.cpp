@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/logging/LogCapture.h"
 #include "transport/Semaphore.h"
 #include "transport/TestProcess.h"
 
@@ -89,8 +90,10 @@ TEST_F(MutexTest, DeadOwnerLeavesAnAbandonedButUsableMutex) {
   ChildProcess child;
   ASSERT_TRUE(child.start("DieHoldingMutex", {name, held}));
   ASSERT_TRUE(heldSemaphore.wait());
+  testlog::LogCapture log;
   // Blocks until the owner has died, then holds the lock.
   EXPECT_EQ(mutex.acquire(), Mutex::kAbandoned);
+  EXPECT_TRUE(log.Contains("Mutex::lock(): mutex abandoned by its owner"));
   EXPECT_EQ(child.wait(), 0);
   EXPECT_FALSE(OtherThreadLocks(mutex, [&] { mutex.unlock(); }));
   EXPECT_TRUE(mutex.lock());

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/logging/LogCapture.h"
 #include "transport/TestProcess.h"
 
 namespace {
@@ -95,10 +96,16 @@ TEST_F(SemaphoreTest, RefusesImpossibleCounts) {
     EXPECT_FALSE(semaphore.open(nullptr, counts.initial, counts.maximum)) << counts.initial << "/" << counts.maximum;
     EXPECT_FALSE(semaphore.isOpen());
   }
+  testlog::LogCapture log;
   Semaphore neverOpened;
   EXPECT_TRUE(neverOpened.close());
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{});
   EXPECT_FALSE(neverOpened.wait());
   EXPECT_FALSE(neverOpened.open("a/b", 0, 1));
+  EXPECT_TRUE(log.Contains("Semaphore::open(): couldn't open semaphore"));
+  ASSERT_TRUE(neverOpened.open(nullptr, 0, 1));
+  EXPECT_TRUE(neverOpened.close());
+  EXPECT_TRUE(log.Contains("Semaphore::close(): closing semaphore"));
 }
 
 }  // namespace

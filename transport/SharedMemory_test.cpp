@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/logging/LogCapture.h"
 #include "transport/TestProcess.h"
 
 namespace {
@@ -71,22 +72,27 @@ TEST_F(SharedMemoryTest, ReadAndWriteStayInsideTheMapping) {
   bool created = false;
   ASSERT_TRUE(memory.create(UniqueObjectName("bounds").c_str(), kSize, created));
   std::vector<unsigned char> buffer(kSize + 1, 0x11);
+  testlog::LogCapture log;
   for (const auto& bounds : kBounds) {
     // Lengths that cannot fit never reach the copy, so the buffer may be short.
     EXPECT_EQ(memory.write(bounds.offset, buffer.data(), bounds.length), bounds.fits) << bounds.offset;
     EXPECT_EQ(memory.read(bounds.offset, buffer.data(), bounds.length), bounds.fits) << bounds.offset;
   }
+  EXPECT_TRUE(log.Contains("SharedMemory::read(): memory size exceeded"));
+  EXPECT_TRUE(log.Contains("SharedMemory::write(): memory size exceeded"));
 }
 
 TEST_F(SharedMemoryTest, RefusesWhatCannotBeAMapping) {
   const std::string tooLong(256, 'x');
   const char* names[] = {nullptr, "", "a/b", "/lead", ".", "..", tooLong.c_str()};
+  testlog::LogCapture log;
   for (const char* name : names) {
     SharedMemory memory;
     bool created = false;
     EXPECT_FALSE(memory.create(name, kSize, created)) << (name ? name : "(null)");
     EXPECT_EQ(memory.getAddress(), nullptr);
   }
+  EXPECT_TRUE(log.Contains("SharedMemory::create(): \"a/b\" cannot name a shared object"));
   SharedMemory empty;
   bool created = false;
   EXPECT_FALSE(empty.create(UniqueObjectName("empty").c_str(), 0, created));

@@ -59,8 +59,8 @@ std::string ObjectPrefix();
 std::vector<std::string> LeftoverObjects();
 
 // Fixture of tests that make shared objects: every test must leave /dev/shm
-// as it found it.
+// as it found it. Checked once the derived fixture's members are gone.
 class SharedObjectTest : public testing::Test {
  protected:
-  void TearDown() override { EXPECT_EQ(LeftoverObjects(), std::vector<std::string>{}); }
+  ~SharedObjectTest() override { EXPECT_EQ(LeftoverObjects(), std::vector<std::string>{}); }
 };

@@ -1,0 +1,343 @@
+#include "transport/MessageQueue.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "transport/Log.h"
+
+static_assert(std::endian::native == std::endian::little, "the mapping's words are little-endian");
+
+namespace {
+
+// Header words and the start of Mapping.
+constexpr uint32_t kMaxMessageNumber = 0;
+constexpr uint32_t kMaxMessageSize = 4;
+constexpr uint32_t kHead = 8;
+constexpr uint32_t kTail = 12;
+constexpr uint32_t kFirstFree = 16;
+constexpr uint32_t kMapping = 20;
+// Block words: next, size, type, then the content.
+constexpr uint32_t kNext = 0;
+constexpr uint32_t kSize = 4;
+constexpr uint32_t kType = 8;
+constexpr uint32_t kBlockHeader = 12;
+
+// Bytes of a queue of n blocks of m-byte payloads.
+uint64_t QueueBytes(uint64_t m, uint64_t n) { return kMapping + 8 * n + n * (m + kBlockHeader); }
+
+bool FitsTheLayout(uint32_t m, uint32_t n, uint64_t available) {
+  return n >= 1 && n <= MessageQueue::maxMessageNumberLimit && QueueBytes(m, n) <= available;
+}
+
+CEString ObjectName(const char* prefix, const CEString& queueName) { return CEString(prefix) + queueName; }
+
+}  // namespace
+
+uint32_t MessageQueue::load(uint32_t offset) const {
+  uint32_t value;
+  std::memcpy(&value, header + offset, sizeof value);
+  return value;
+}
+
+void MessageQueue::store(uint32_t offset, uint32_t value) { std::memcpy(header + offset, &value, sizeof value); }
+
+int32_t MessageQueue::addToCounter(uint32_t index, int32_t delta) {
+  const uint32_t offset = kMapping + 4 * maxMessageNumber + 4 * (index - 1);
+  const auto value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(load(offset))) +
+                                          static_cast<uint32_t>(delta));
+  store(offset, static_cast<uint32_t>(value));
+  return value;
+}
+
+bool MessageQueue::validLink(const char* operation, uint32_t offset) const {
+  if (offset == 0) return true;
+  if (offset >= firstBlock && (offset - firstBlock) % blockSize == 0 &&
+      (offset - firstBlock) / blockSize < maxMessageNumber) {
+    return true;
+  }
+  LogError("MessageQueue::%s(): offset %u names no block of MQ %s", operation, offset, static_cast<const char*>(name));
+  return false;
+}
+
+void MessageQueue::initFreeList() {
+  for (uint32_t i = 0; i < maxMessageNumber; ++i) {
+    const uint32_t block = firstBlock + i * blockSize;
+    store(block + kNext, i + 1 < maxMessageNumber ? block + blockSize : 0);
+  }
+}
+
+// Under the mapping mutex, so that an opener never sees a header half
+// written: creates or opens the mapping, lays out a new queue, and takes n
+// and m from the header.
+bool MessageQueue::mapQueue(uint32_t m, uint32_t n, bool& created) {
+  if (mappingMutex.acquire() == Mutex::kFailed) return false;
+  const uint64_t wanted = n == 0 ? kMapping : QueueBytes(m, n);
+  bool result = sharedMemory.create(name, static_cast<size_t>(wanted), created);
+  if (result && created && n == 0) {
+    LogError("MessageQueue::open(): there is no MQ %s to open", static_cast<const char*>(name));
+    result = false;
+  }
+  if (result) {
+    header = static_cast<unsigned char*>(sharedMemory.getAddress());
+    if (created) {
+      store(kMaxMessageNumber, n);
+      store(kMaxMessageSize, m);
+      store(kHead, 0);
+      store(kFirstFree, kMapping + 8 * n);
+      store(kTail, 0);
+      std::memset(header + kMapping, 0, 8 * static_cast<size_t>(n));
+    }
+    maxMessageNumber = load(kMaxMessageNumber);
+    maxMessageSize = load(kMaxMessageSize);
+    if (!FitsTheLayout(maxMessageSize, maxMessageNumber, sharedMemory.getSize())) {
+      LogError("MessageQueue::open(): the header of MQ %s does not describe its mapping", static_cast<const char*>(name));
+      result = false;
+    } else {
+      blockSize = maxMessageSize + kBlockHeader;
+      firstBlock = kMapping + 8 * maxMessageNumber;
+      if (created) initFreeList();
+    }
+  }
+  mappingMutex.unlock();
+  return result;
+}
+
+bool MessageQueue::open(const CEString& queueName, uint32_t m, uint32_t n) {
+  close();
+  name = queueName;
+  if (n != 0 && !FitsTheLayout(m, n, UINT32_MAX)) {
+    LogError("MessageQueue::open(): %u messages of %u bytes do not fit a queue", n, m);
+  } else if (messageMutex.create(ObjectName("mutex_msg_", name), false) &&
+             mappingMutex.create(ObjectName("mutex_mapping_", name), false)) {
+    bool created = false;
+    if (mapQueue(m, n, created)) {
+      semaphores.reset(new (std::nothrow) Semaphore[maxMessageNumber + 1]);
+      bool opened = semaphores != nullptr && openSemaphore(0);
+      for (uint32_t k = 1; opened && created && k <= maxMessageNumber; ++k) opened = openSemaphore(k);
+      if (opened) {
+        LogDetail(created ? "Created MQ %s" : "Opened MQ %s", static_cast<const char*>(name));
+        return true;
+      }
+    }
+  }
+  closeObjects();
+  LogError("MessageQueue::open(): couldn't open MessageQueue");
+  return false;
+}
+
+bool MessageQueue::openSemaphore(uint32_t index) {
+  Semaphore& semaphore = semaphores[index];
+  if (semaphore.isOpen()) return true;
+  CEString semaphoreName("sem_");
+  semaphoreName += CEString().SetNumber(static_cast<int32_t>(index));
+  semaphoreName += name;
+  const auto n = static_cast<int32_t>(maxMessageNumber);
+  return semaphore.open(semaphoreName, index == 0 ? n : 0, n);
+}
+
+uint32_t MessageQueue::connectSemaphore(int32_t type) {
+  if (type == 0) {
+    LogError("MessageQueue::connectSemaphore(): this message type is not allowed");
+    return 0;
+  }
+  if (mappingMutex.acquire() == Mutex::kFailed) return 0;
+  const auto wanted = static_cast<uint32_t>(type);
+  uint32_t found = maxMessageNumber;
+  uint32_t firstFree = maxMessageNumber;
+  for (uint32_t i = 0; i < maxMessageNumber; ++i) {
+    const uint32_t bound = load(kMapping + 4 * i);
+    if (bound == wanted) {
+      found = i;
+      break;
+    }
+    if (bound == 0 && firstFree == maxMessageNumber) firstFree = i;
+  }
+  uint32_t index = 0;
+  if (found < maxMessageNumber) {
+    index = found + 1;
+  } else if (firstFree < maxMessageNumber) {
+    store(kMapping + 4 * firstFree, wanted);
+    index = firstFree + 1;
+    LogDetail("MessageQueue::connectSemaphore(): connected type %d to semaphore %d", type, static_cast<int>(index));
+  }
+  // Opened under the mutex: the threads of this process share the array.
+  const bool opened = index == 0 || openSemaphore(index);
+  mappingMutex.unlock();
+  if (!opened) {
+    LogError("MessageQueue::connectSemaphore(): could not acquire semaphore");
+    return 0;
+  }
+  return index;
+}
+
+void MessageQueue::disconnectSemaphore(uint32_t index) {
+  if (mappingMutex.acquire() == Mutex::kFailed) return;
+  store(kMapping + 4 * (index - 1), 0);
+  LogDetail("MessageQueue::receive(): disconnected semaphore %d", static_cast<int>(index));
+  mappingMutex.unlock();
+}
+
+bool MessageQueue::send(const void* message, uint32_t length) {
+  if (!isOpen() || message == nullptr) {
+    LogError("MessageQueue::send(): no queue or no message");
+    return false;
+  }
+  if (length > maxMessageSize) {
+    LogError("MessageQueue::send(): length %d exceeds maxMessageSize %d", static_cast<int>(length),
+             static_cast<int>(maxMessageSize));
+    return false;
+  }
+  int32_t type;
+  std::memcpy(&type, message, sizeof type);
+
+  LogDetail("MessageQueue::send(): Waiting for writer semaphore");
+  if (!semaphores[0].wait()) {
+    LogSystemError("MessageQueue::send(): could not decrease send Semaphore: WAIT_ABANDONED");
+    return false;
+  }
+  if (messageMutex.acquire() == Mutex::kFailed) {
+    semaphores[0].release(1);
+    return false;
+  }
+  const uint32_t k = connectSemaphore(type);
+  if (k == 0) {
+    LogError("MessageQueue::send(): could not connect message type - all semaphores are in use");
+    semaphores[0].release(1);
+    messageMutex.unlock();
+    return false;
+  }
+  LogDetail("MessageQueue::send(): locked messageMutex");
+  const uint32_t block = load(kFirstFree);
+  const uint32_t head = load(kHead);
+  if (!validBlock("send", block) || !validLink("send", load(block + kNext)) ||
+      (head != 0 && (!validBlock("send", head) || !validBlock("send", load(kTail))))) {
+    semaphores[0].release(1);
+    messageMutex.unlock();
+    return false;
+  }
+  const uint32_t nextFree = load(block + kNext);
+  std::memcpy(header + block + kType, message, typeSize + static_cast<size_t>(length));
+  store(block + kSize, length);
+  if (head == 0) {
+    store(kHead, block);
+  } else {
+    store(load(kTail) + kNext, block);
+  }
+  store(kTail, block);
+  store(kFirstFree, nextFree);
+  store(block + kNext, 0);
+  addToCounter(k, 1);
+  LogDetail("MessageQueue::send(): unlocking messageMutex ... increasing semaphore %d type %d", static_cast<int>(k),
+            type);
+  messageMutex.unlock();
+
+  if (!semaphores[k].release(1)) {
+    LogSystemError("MessageQueue::send(): could not increase receiver Semaphore");
+    return false;
+  }
+  LogDetail("MessageQueue::send(): done ! (%d bytes)", static_cast<int>(length));
+  return true;
+}
+
+uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait) {
+  if (!isOpen() || buffer == nullptr) {
+    LogError("MessageQueue::receive(): no queue or no buffer");
+    return 0;
+  }
+  const uint32_t k = connectSemaphore(type);
+  if (k == 0) {
+    LogError("MessageQueue::receive(): could not connect message type - all semaphores are in use");
+    return 0;
+  }
+  LogDetail("MessageQueue::receive(): waiting for type %d semaphore %d", type, static_cast<int>(k));
+  if (messageMutex.acquire() == Mutex::kFailed) return 0;
+  addToCounter(k, -1);
+  messageMutex.unlock();
+
+  if (!noWait) {
+    if (!semaphores[k].wait()) {
+      LogSystemError("MessageQueue::receive(): could not decrease receiver Semaphore: WAIT_ABANDONED");
+      return 0;
+    }
+  } else if (!semaphores[k].tryWait()) {
+    LogDetail("MessageQueue::receive(): no message for type %d there - returning", type);
+    if (messageMutex.acquire() == Mutex::kFailed) return 0;
+    // Only an idle type loses its semaphore: a send that is under way or a
+    // receive that waits keeps the binding it relies on.
+    if (addToCounter(k, 1) == 0) disconnectSemaphore(k);
+    messageMutex.unlock();
+    return 0;
+  }
+
+  if (messageMutex.acquire() == Mutex::kFailed) return 0;
+  LogDetail("MessageQueue::receive(): locked messageMutex");
+  // At most n blocks are queued: a longer walk means the list loops.
+  uint32_t previous = 0;
+  uint32_t block = load(kHead);
+  uint32_t visited = 0;
+  bool intact = true;
+  while (block != 0 && intact) {
+    intact = validBlock("receive", block) && ++visited <= maxMessageNumber;
+    if (intact && load(block + kType) == static_cast<uint32_t>(type)) break;
+    if (intact) {
+      previous = block;
+      block = load(block + kNext);
+    }
+  }
+  const uint32_t size = intact && block != 0 ? load(block + kSize) : 0;
+  if (!intact || block == 0 || size > maxMessageSize || !validLink("receive", load(block + kNext))) {
+    LogError("MessageQueue::receive(): the queued list of MQ %s holds no valid message of type %d",
+             static_cast<const char*>(name), type);
+    messageMutex.unlock();
+    return 0;
+  }
+  if (bufferLength != 0 && bufferLength < size) {
+    semaphores[k].release(1);
+    addToCounter(k, 1);
+    messageMutex.unlock();
+    LogError("MessageQueue::receive(): read buffer to small for this message");
+    return 0;
+  }
+  if (load(kTail) == block) store(kTail, previous);
+  std::memcpy(buffer, header + block + kType, typeSize + static_cast<size_t>(size));
+  const uint32_t next = load(block + kNext);
+  if (previous == 0) {
+    store(kHead, next);
+  } else {
+    store(previous + kNext, next);
+  }
+  store(block + kNext, load(kFirstFree));
+  store(kFirstFree, block);
+  if (addToCounter(k, 0) == 0) disconnectSemaphore(k);
+  LogDetail("MessageQueue::receive(): unlocking messageMutex ... done ! (%d bytes)", static_cast<int>(size));
+  messageMutex.unlock();
+
+  if (!semaphores[0].release(1)) {
+    LogSystemError("MessageQueue::receive(): could not increase send Semaphore");
+    return 0;
+  }
+  return size;
+}
+
+void MessageQueue::closeObjects() {
+  messageMutex.close();
+  mappingMutex.close();
+  semaphores.reset();
+  header = nullptr;
+  sharedMemory.close();
+  blockSize = maxMessageSize = maxMessageNumber = firstBlock = 0;
+}
+
+bool MessageQueue::close() {
+  if (header == nullptr) return true;
+  bool result = messageMutex.close();
+  result = mappingMutex.close() && result;
+  for (uint32_t k = 0; k <= maxMessageNumber; ++k) result = semaphores[k].close() && result;
+  semaphores.reset();
+  LogDetail("Closed MQ %s", static_cast<const char*>(name));
+  header = nullptr;
+  result = sharedMemory.close() && result;
+  blockSize = maxMessageSize = maxMessageNumber = firstBlock = 0;
+  return result;
+}

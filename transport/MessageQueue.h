@@ -1,0 +1,85 @@
+// Typed messages between processes through one named shared-memory mapping.
+//
+// Layout of the mapping Q (32-bit little-endian words; n blocks, payloads of
+// at most m bytes; offsets from the start of the mapping):
+//   0  maxMessageNumber (n)     4  maxMessageSize (m)
+//   8  offsetHead               12 offsetTail      16 offsetFirstFreeBlock
+//   20            Mapping[n]:  the type bound to receiver semaphore i + 1, 0 = none
+//   20 + 4n       Counters[n]: messages sent minus receives begun, per semaphore
+//   20 + 8n + i(m + 12)  block i: next, size, type, content[m]
+// Kernel objects: the mapping Q, the mutexes "mutex_msg_Q" (lists and
+// counters) and "mutex_mapping_Q" (Mapping), the writer semaphore "sem_0Q"
+// (free blocks) and the receiver semaphores "sem_<k>Q", k = 1..n (queued
+// messages of the type bound to k).
+//
+// Everything read from the mapping is input from another process: an offset
+// that names no block, a size above m, or a list longer than n blocks fails
+// the operation with a log line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/CEString.h"
+#include "transport/Mutex.h"
+#include "transport/Semaphore.h"
+#include "transport/SharedMemory.h"
+
+class MessageQueue {
+ public:
+  // Bytes in front of the payload in a message and in a receive buffer.
+  static constexpr uint32_t typeSize = 4;
+  // The creator opens every semaphore of its queue, so that it also removes
+  // them all when it closes; this bounds how many there may be.
+  static constexpr uint32_t maxMessageNumberLimit = 4096;
+
+  MessageQueue() = default;
+  ~MessageQueue() { close(); }
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  // Creates the queue, or opens the existing queue of that name, whose header
+  // then gives n and m. maxMessageNumber 0 opens an existing queue only.
+  bool open(const CEString& name, uint32_t maxMessageSize, uint32_t maxMessageNumber);
+  // `message` is the type word (not 0) followed by `length` payload bytes.
+  // Blocks while the queue is full.
+  bool send(const void* message, uint32_t length);
+  // Copies the type word and the payload of the oldest message of `type` into
+  // `buffer`, which must hold bufferLength + 4 bytes (bufferLength 0: m + 4),
+  // and returns the payload length. 0 on failure, when the message does not
+  // fit (it stays queued), or with `noWait` when none is queued.
+  uint32_t receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait);
+  bool close();
+  void cleanup() {}
+  CEString getName() const { return name; }
+  bool isOpen() const { return header != nullptr; }
+  // The queue's m (from its header); 0 while not open.
+  uint32_t getMaxMessageSize() const { return maxMessageSize; }
+  uint32_t getMaxMessageNumber() const { return maxMessageNumber; }
+
+ private:
+  bool mapQueue(uint32_t maxMessageSize, uint32_t maxMessageNumber, bool& created);
+  uint32_t connectSemaphore(int32_t type);
+  bool openSemaphore(uint32_t index);
+  void disconnectSemaphore(uint32_t index);
+  void initFreeList();
+  // Whether `offset` is 0 or names a block; logs when it does neither.
+  bool validLink(const char* operation, uint32_t offset) const;
+  bool validBlock(const char* operation, uint32_t offset) const { return offset != 0 && validLink(operation, offset); }
+  uint32_t load(uint32_t offset) const;
+  void store(uint32_t offset, uint32_t value);
+  // Counter of receiver semaphore `index` (1..n), changed by `delta`; its new value.
+  int32_t addToCounter(uint32_t index, int32_t delta);
+  void closeObjects();
+
+  CEString name;
+  uint32_t blockSize = 0;  // m + 12
+  uint32_t maxMessageSize = 0;
+  uint32_t maxMessageNumber = 0;
+  uint32_t firstBlock = 0;  // offset of block 0
+  SharedMemory sharedMemory;
+  unsigned char* header = nullptr;
+  std::unique_ptr<Semaphore[]> semaphores;  // n + 1; 0 is the writer semaphore
+  Mutex messageMutex;
+  Mutex mappingMutex;
+};

@@ -1,0 +1,240 @@
+#include "transport/MessageQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/logging/LogCapture.h"
+#include "transport/Mutex.h"
+#include "transport/SharedMemory.h"
+#include "transport/TestProcess.h"
+
+namespace {
+
+std::vector<unsigned char> Message(int32_t type, const std::string& payload) {
+  std::vector<unsigned char> message(MessageQueue::typeSize + payload.size());
+  std::memcpy(message.data(), &type, sizeof type);
+  std::memcpy(message.data() + MessageQueue::typeSize, payload.data(), payload.size());
+  return message;
+}
+
+bool Send(MessageQueue& queue, int32_t type, const std::string& payload) {
+  const auto message = Message(type, payload);
+  return queue.send(message.data(), static_cast<uint32_t>(payload.size()));
+}
+
+// The payload received, or "(none)" when receive gave 0.
+std::string Receive(MessageQueue& queue, int32_t type, uint32_t bufferLength = 0, bool noWait = false) {
+  std::vector<unsigned char> buffer(MessageQueue::typeSize + std::max(bufferLength, queue.getMaxMessageSize()));
+  const uint32_t size = queue.receive(type, buffer.data(), bufferLength, noWait);
+  if (size == 0) return "(none)";
+  int32_t receivedType;
+  std::memcpy(&receivedType, buffer.data(), sizeof receivedType);
+  if (receivedType != type) return "(wrong type)";
+  return std::string(reinterpret_cast<const char*>(buffer.data()) + MessageQueue::typeSize, size);
+}
+
+// Opens the parent's queue as the job host does (n = 0) and sends two types.
+KELVU_CHILD_ROLE(OpenAndSend) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 1, 0));
+  CHILD_EXPECT(queue.getMaxMessageNumber() == 2 && queue.getMaxMessageSize() == 100);
+  CHILD_EXPECT(Send(queue, 5, "first") && Send(queue, 7, "second"));
+  return queue.close() ? 0 : 1;
+}
+
+// Sends `count` numbered messages of type 9: more than the queue holds, so
+// the sender waits for the receiver.
+KELVU_CHILD_ROLE(SendMany) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  for (int i = 0; i < std::stoi(args.at(1)); ++i) CHILD_EXPECT(Send(queue, 9, "message " + std::to_string(i)));
+  return 0;
+}
+
+// Dies holding the message mutex after half updating the queued list.
+KELVU_CHILD_ROLE(DieMidUpdate) {
+  MessageQueue queue;
+  Mutex messageMutex;
+  SharedMemory mapping;
+  bool created = true;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  CHILD_EXPECT(messageMutex.create(("mutex_msg_" + args.at(0)).c_str(), false) && messageMutex.lock());
+  CHILD_EXPECT(mapping.create(args.at(0).c_str(), 1, created) && !created);
+  const uint32_t head = 0xFFFFFFF0;
+  CHILD_EXPECT(mapping.write(8, &head, sizeof head));
+  std::_Exit(0);
+}
+
+using WordList = std::vector<uint32_t>;
+
+class MessageQueueTest : public SharedObjectTest {
+ protected:
+  void Open(uint32_t m, uint32_t n) {
+    name = UniqueObjectName("mq");
+    ASSERT_TRUE(queue.open(name.c_str(), m, n));
+    bool created = true;
+    ASSERT_TRUE(view.create(name.c_str(), 1, created));
+    ASSERT_FALSE(created);
+  }
+
+  uint32_t Word(uint32_t offset) const {
+    uint32_t value = 0;
+    EXPECT_TRUE(view.read(offset, &value, sizeof value));
+    return value;
+  }
+
+  WordList Words(std::initializer_list<uint32_t> offsets) const {
+    WordList words;
+    for (uint32_t offset : offsets) words.push_back(Word(offset));
+    return words;
+  }
+
+  void SetWord(uint32_t offset, uint32_t value) { ASSERT_TRUE(view.write(offset, &value, sizeof value)); }
+
+  std::string name;
+  MessageQueue queue;
+  SharedMemory view;  // the mapping as another process sees it
+};
+
+TEST_F(MessageQueueTest, MappingHasTheSharedLayout) {
+  Open(100, 2);
+  EXPECT_EQ(view.getSize(), 260u);
+  // n, m, head, tail, first free block; the free list 36 -> 148.
+  EXPECT_EQ(Words({0, 4, 8, 12, 16, 36, 148}), (WordList{2, 100, 0, 0, 36, 148, 0}));
+  for (const char* object : {"", "mutex_msg_", "mutex_mapping_", "sem_0", "sem_1", "sem_2"}) {
+    EXPECT_TRUE(std::filesystem::exists("/dev/shm/" + std::string(object) + name)) << object;
+  }
+
+  ASSERT_TRUE(Send(queue, 5, "abc"));
+  // Block 36 queued (next 0, size 3, type 5), block 148 free, type 5 bound to
+  // semaphore 1 with one message counted.
+  EXPECT_EQ(Words({8, 12, 16, 36, 40, 44, 20, 28}), (WordList{36, 36, 148, 0, 3, 5, 5, 1}));
+  EXPECT_EQ(Receive(queue, 5), "abc");
+  EXPECT_EQ(Words({8, 16, 36, 20, 28}), (WordList{0, 36, 148, 0, 0}));
+}
+
+TEST_F(MessageQueueTest, OpenerTakesTheCreatorsSizesAndTypesArriveByType) {
+  Open(100, 2);
+  ASSERT_EQ(RunChild("OpenAndSend", {name}), 0);
+  EXPECT_EQ(Receive(queue, 7), "second");
+  EXPECT_EQ(Receive(queue, 5), "first");
+  EXPECT_EQ(Word(8), 0u);
+}
+
+TEST_F(MessageQueueTest, FullQueueMakesTheSenderWait) {
+  Open(32, 2);
+  ChildProcess sender;
+  ASSERT_TRUE(sender.start("SendMany", {name, "50"}));
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(Receive(queue, 9), "message " + std::to_string(i));
+  EXPECT_EQ(sender.wait(), 0);
+}
+
+TEST_F(MessageQueueTest, OpeningAMissingQueueFails) {
+  testlog::LogCapture log;
+  MessageQueue missing;
+  EXPECT_FALSE(missing.open(UniqueObjectName("missing").c_str(), 100, 0));
+  EXPECT_TRUE(log.Contains("MessageQueue::open(): couldn't open MessageQueue"));
+  EXPECT_FALSE(missing.open("bad/name", 100, 2));
+  EXPECT_FALSE(missing.open(UniqueObjectName("huge").c_str(), 0xFFFFFF00u, 2));
+  EXPECT_TRUE(missing.close());
+}
+
+TEST_F(MessageQueueTest, RefusesWhatDoesNotFit) {
+  Open(100, 2);
+  testlog::LogCapture log;
+  EXPECT_FALSE(Send(queue, 5, std::string(101, 'x')));
+  EXPECT_TRUE(log.Contains("MessageQueue::send(): length 101 exceeds maxMessageSize 100"));
+  EXPECT_FALSE(Send(queue, 0, "zero"));
+  EXPECT_TRUE(log.Contains("MessageQueue::connectSemaphore(): this message type is not allowed"));
+
+  ASSERT_TRUE(Send(queue, 5, std::string(100, 'y')));
+  EXPECT_EQ(Receive(queue, 5, 99), "(none)");
+  EXPECT_TRUE(log.Contains("MessageQueue::receive(): read buffer to small for this message"));
+  EXPECT_EQ(Receive(queue, 5, 100), std::string(100, 'y'));
+}
+
+TEST_F(MessageQueueTest, MoreTypesThanSemaphores) {
+  Open(16, 2);
+  testlog::LogCapture log;
+  ASSERT_TRUE(Send(queue, 1, "one"));
+  std::string second;
+  std::thread receiver([&] { second = Receive(queue, 2); });
+  // Wait until the receiver has bound type 2 to the other semaphore.
+  while (Word(24) != 2u) std::this_thread::yield();
+  EXPECT_FALSE(Send(queue, 3, "three"));
+  EXPECT_TRUE(log.Contains("MessageQueue::send(): could not connect message type - all semaphores are in use"));
+  // The failed send gave its block back, so this one does not wait.
+  EXPECT_TRUE(Send(queue, 2, "two"));
+  receiver.join();
+  EXPECT_EQ(second, "two");
+  EXPECT_EQ(Receive(queue, 1), "one");
+}
+
+TEST_F(MessageQueueTest, NonBlockingReceiveOfNothing) {
+  Open(16, 2);
+  EXPECT_EQ(Receive(queue, 4, 0, true), "(none)");
+  // Unbound again, counter as it was.
+  EXPECT_EQ(Words({20, 28}), (WordList{0, 0}));
+  ASSERT_TRUE(Send(queue, 4, "late"));
+  EXPECT_EQ(Receive(queue, 4, 0, true), "late");
+}
+
+struct Corruption {
+  const char* what;
+  uint32_t offset;  // of the word that is overwritten
+  uint32_t value;
+  bool breaksSend;  // else it breaks the receive
+};
+
+// n = 3, m = 16: blocks at 44, 72, 100; after three sends (5, 5, 7) they are
+// queued in that order and the free list is empty.
+const Corruption kCorruptions[] = {
+    {"head beyond the mapping", 8, 4096, false},
+    {"head inside the header", 8, 20, false},
+    {"head between blocks", 8, 45, false},
+    {"next loops", 72, 44, false},
+    {"size beyond m", 104, 17, false},
+    {"size wrapping", 104, 0xFFFFFFFC, false},
+    {"free list beyond the mapping", 16, 0xFFFFFFF8, true},
+    {"tail between blocks", 12, 101, true},
+};
+
+TEST_F(MessageQueueTest, CorruptedMappingFailsTheOperation) {
+  for (const auto& corruption : kCorruptions) {
+    SCOPED_TRACE(corruption.what);
+    Open(16, 3);
+    ASSERT_TRUE(Send(queue, 5, "a") && Send(queue, 5, "b") && Send(queue, 7, "c"));
+    testlog::LogCapture log;
+    if (corruption.breaksSend) {
+      // Free one block first, so that the send does not wait.
+      ASSERT_EQ(Receive(queue, 5), "a");
+      SetWord(corruption.offset, corruption.value);
+      EXPECT_FALSE(Send(queue, 6, "d"));
+    } else {
+      SetWord(corruption.offset, corruption.value);
+      EXPECT_EQ(Receive(queue, 7), "(none)");
+    }
+    EXPECT_TRUE(log.Contains("MQ " + name)) << testing::PrintToString(log.Messages());
+    view.close();
+    EXPECT_TRUE(queue.close());
+  }
+}
+
+TEST_F(MessageQueueTest, PeerThatDiedMidUpdateLeavesAFailedReceive) {
+  Open(16, 2);
+  ASSERT_TRUE(Send(queue, 5, "a"));
+  ASSERT_EQ(RunChild("DieMidUpdate", {name}), 0);
+  testlog::LogCapture log;
+  EXPECT_EQ(Receive(queue, 5), "(none)");
+  EXPECT_TRUE(log.Contains("Mutex::lock(): mutex abandoned by its owner"));
+  EXPECT_TRUE(log.Contains("offset 4294967280 names no block of MQ " + name));
+}
+
+}  // namespace
