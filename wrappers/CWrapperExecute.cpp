@@ -122,8 +122,11 @@ bool RunJob(const JobCode& a_Code, int32_t a_Argc, CArgument* a_pArgv, CWrapper&
       return true;
     case Job::SetInt:
     case Job::SetLong: {
-      const int32_t number = a_Code.job == Job::SetInt ? IntValue(*value) : (value->length != 0 ? value->GetLong() : 0);
-      *a_pResult = a_Container.SetProperty(name, &number, ident, type, -1);
+      // The number is followed by a zero word: an engine that takes the
+      // property for text finds its terminator within the value.
+      const int32_t number[2] = {
+          a_Code.job == Job::SetInt ? IntValue(*value) : (value->length != 0 ? value->GetLong() : 0), 0};
+      *a_pResult = a_Container.SetProperty(name, number, ident, type, -1);
       return true;
     }
     case Job::SetPointer: {

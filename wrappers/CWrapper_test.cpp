@@ -195,6 +195,14 @@ TEST_F(ExecuteTest, WholeNumberWritesDecodeTheirCell) {
   }
 }
 
+TEST_F(ExecuteTest, WholeNumberWritesEndInAZeroWordForEnginesThatReadText) {
+  for (const char* code : {"setIntProperty", "setLongProperty"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(Set(code, Bytes(std::string("\0\0\0\0AAAA", 8))), 1);
+    EXPECT_EQ(LastSet().text, "AAAA");
+  }
+}
+
 TEST_F(ExecuteTest, TextWritesPassNoneForANullCell) {
   EXPECT_EQ(Set("setStringProperty", Null()), 1);
   EXPECT_FALSE(LastSet().hasValue);

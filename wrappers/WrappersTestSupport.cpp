@@ -78,6 +78,8 @@ int32_t ProbeWrapper::SetProperty(const char* a_pName, const void* a_pValue, Pro
       case PROPERTY_INT:
       case PROPERTY_LONG:
         std::memcpy(&call.number, a_pValue, sizeof(call.number));
+        // As an engine reads it that takes the property for text.
+        call.text = static_cast<const char*>(a_pValue);
         break;
       case PROPERTY_BYTEARRAY:
         if (a_Length > 0) call.bytes.assign(static_cast<const char*>(a_pValue), a_Length);
