@@ -1,0 +1,279 @@
+#include "bridges/jkelvu-ipc/IpcClient.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "bridges/jkelvu-ipc/Channels.h"
+#include "bridges/jkelvu-ipc/MutexLock.h"
+#include "bridges/jkelvu-ipc/QueueName.h"
+#include "transport/CArgument.h"
+#include "transport/Log.h"
+#include "transport/MessageQueue.h"
+#include "transport/MessageSplitter.h"
+#include "transport/Semaphore.h"
+
+namespace {
+
+constexpr const char* kClientCategory = "Client";
+
+// One queue of this process; its handle is the address of its splitter.
+struct ClientQueue {
+  explicit ClientQueue(uint32_t a_WindowSize) : splitter(&queue, a_WindowSize) {}
+
+  int64_t handle() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(&splitter)); }
+
+  MessageQueue queue;
+  MessageSplitter splitter;
+  Semaphore semaphore;  // admits at most maxConcurrent requests at once
+  std::string name;
+};
+
+// A request keeps its queue alive, so a queue forgotten at the library's
+// end is closed only when the last request using it lets go.
+using QueuePointer = std::shared_ptr<ClientQueue>;
+
+// Made at process attach and never destroyed: Java threads may still call in
+// while the process exits and the library's static objects go away.
+Mutex* g_mapsMutex = nullptr;
+std::map<int64_t, QueuePointer>* g_splitterMap = nullptr;
+// Queues that could not be made keep their memory, so that no later queue
+// gets the handle that was given out for them.
+std::vector<QueuePointer>* g_refusedQueues = nullptr;
+
+QueuePointer FindQueue(int64_t a_Handle) {
+  if (g_mapsMutex == nullptr) return nullptr;
+  MutexLock t_Lock(*g_mapsMutex);
+  if (!t_Lock.held()) return nullptr;
+  auto t_Entry = g_splitterMap->find(a_Handle);
+  return t_Entry != g_splitterMap->end() ? t_Entry->second : nullptr;
+}
+
+bool SoundSizes(int32_t a_MaxConcurrent, int32_t a_MaxMessageSize, int32_t a_MaxMessageNumber) {
+  if (a_MaxMessageSize < kMinMessageSize || a_MaxMessageSize > kMaxMessageSize) {
+    LogError("createIpcMessageQueue(): maxMessageSize %d is not within %d to %d", a_MaxMessageSize, kMinMessageSize,
+             kMaxMessageSize);
+    return false;
+  }
+  if (a_MaxMessageNumber < 1 || a_MaxConcurrent < 1) {
+    LogError("createIpcMessageQueue(): maxMessageNumber %d and maxConcurrent %d must be at least 1",
+             a_MaxMessageNumber, a_MaxConcurrent);
+    return false;
+  }
+  return true;
+}
+
+// "<what>: argv[i].length = n" for every cell.
+void TraceCells(const char* a_pWhat, const CArgument* a_pCells, int32_t a_Count) {
+  for (int32_t i = 0; i < a_Count; ++i) {
+    LogTrace("%s: argv[%d].length = %d", a_pWhat, i, static_cast<int>(a_pCells[i].length));
+  }
+}
+
+// One request's hold on its queue: the concurrency count, its channel numbers.
+class Exchange {
+ public:
+  explicit Exchange(QueuePointer a_Queue) : m_Queue(std::move(a_Queue)) {}
+  ~Exchange() {
+    if (m_ReplyChannel != 0 || m_AnswerChannel != 0) ReleaseChannels(m_ReplyChannel, m_AnswerChannel, !m_Answered);
+    if (m_Admitted) m_Queue->semaphore.release(1);
+  }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  bool Admit() {
+    m_Admitted = m_Queue->semaphore.wait();
+    if (!m_Admitted) LogSystemError("executeRequest(): could not wait for the queue's concurrency semaphore");
+    return m_Admitted;
+  }
+  bool AllocateChannels() {
+    m_ReplyChannel = allocateChannel(true, m_Queue->handle());
+    m_AnswerChannel = allocateChannel(false, m_Queue->handle());
+    if (m_ReplyChannel != 0 && m_AnswerChannel != 0) return true;
+    // Nothing was sent on them: free, not retired.
+    ReleaseChannels(m_ReplyChannel, m_AnswerChannel, false);
+    m_ReplyChannel = m_AnswerChannel = 0;
+    return false;
+  }
+  void Answered() { m_Answered = true; }
+
+  int32_t replyChannel() const { return m_ReplyChannel; }
+  int32_t answerChannel() const { return m_AnswerChannel; }
+
+ private:
+  QueuePointer m_Queue;
+  bool m_Admitted = false;
+  bool m_Answered = false;
+  int32_t m_ReplyChannel = 0;
+  int32_t m_AnswerChannel = 0;
+};
+
+// The reply's cells take the place of the caller's; a reply longer than the
+// request is cut, since the caller's array has no room for the rest.
+void TakeReplyCells(CArgument* a_pReply, int32_t a_ReplyCount, CArgument* a_pArgv, int32_t a_Argc) {
+  if (a_ReplyCount > a_Argc) {
+    LogError("executeRequest(): the reply has %d cells, the request had %d", a_ReplyCount, a_Argc);
+  }
+  const int32_t t_Count = a_ReplyCount < a_Argc ? a_ReplyCount : a_Argc;
+  for (int32_t i = 0; i < t_Count; ++i) a_pArgv[i] = std::move(a_pReply[i]);
+}
+
+}  // namespace
+
+bool AttachClient() {
+  if (g_mapsMutex != nullptr) return true;
+  LogSetCategory(kClientCategory);
+  auto* t_pMutex = new (std::nothrow) Mutex;
+  if (t_pMutex == nullptr || !t_pMutex->create(nullptr, false)) {
+    delete t_pMutex;
+    return false;
+  }
+  g_splitterMap = new std::map<int64_t, QueuePointer>;
+  g_refusedQueues = new std::vector<QueuePointer>;
+  g_mapsMutex = t_pMutex;
+  return true;
+}
+
+void DetachClient() {
+  LogUnload();
+  LogTrace("DLL_PROCESS_DETACH");
+  SendKillMessages();
+  if (g_mapsMutex == nullptr) return;
+  std::map<int64_t, QueuePointer> t_Queues;
+  std::vector<QueuePointer> t_Refused;
+  {
+    MutexLock t_Lock(*g_mapsMutex);
+    if (!t_Lock.held()) return;
+    t_Queues.swap(*g_splitterMap);
+    t_Refused.swap(*g_refusedQueues);
+  }
+  // The queues close here unless a request still uses them.
+}
+
+int64_t createIpcMessageQueue(int32_t a_Enable, int32_t a_MaxConcurrent, int32_t a_MaxMessageSize,
+                              int32_t a_MaxMessageNumber, const char* a_pLibPath) {
+  if (a_Enable == 0 || a_pLibPath == nullptr || g_mapsMutex == nullptr) return 0;
+  MutexLock t_Lock(*g_mapsMutex);
+  if (!t_Lock.held()) return 0;
+  // A second start would unload the library under threads that log through it.
+  if (!LogIsOn()) LogStart(a_pLibPath);
+  LogTrace("DLL_PROCESS_ATTACH");
+  LogWrite(kClientCategory, LOG_INFO, "libPath = %s", a_pLibPath);
+
+  SeedChannelNumbers(1);
+  const bool t_Channels = CreateChannelTable(REQUEST_TYPE);
+  const bool t_Sizes = SoundSizes(a_MaxConcurrent, a_MaxMessageSize, a_MaxMessageNumber);
+  auto t_Queue = std::make_shared<ClientQueue>(static_cast<uint32_t>(t_Sizes ? a_MaxMessageSize : kMinMessageSize));
+  t_Queue->name = NewQueueName(&t_Queue->splitter);
+  const bool t_Opened =
+      t_Sizes &&
+      t_Queue->queue.open(t_Queue->name.c_str(), static_cast<uint32_t>(a_MaxMessageSize),
+                          static_cast<uint32_t>(a_MaxMessageNumber)) &&
+      t_Channels && t_Queue->semaphore.open(nullptr, a_MaxConcurrent, a_MaxConcurrent);
+  if (t_Opened) {
+    (*g_splitterMap)[t_Queue->handle()] = t_Queue;
+  } else {
+    t_Queue->queue.close();
+    g_refusedQueues->push_back(t_Queue);
+  }
+  return t_Queue->handle();
+}
+
+int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, CallbackSink a_Sink) {
+  QueuePointer t_Queue = FindQueue(a_Handle);
+  if (t_Queue == nullptr || a_Argc <= 0 || a_pArgv == nullptr) return 0;
+  MessageSplitter& t_Splitter = t_Queue->splitter;
+  Exchange t_Exchange(t_Queue);
+  if (!t_Exchange.Admit()) return 0;
+  if (!t_Exchange.AllocateChannels()) return 0;
+
+  MessageFrame t_Frame;
+  t_Frame.type = REQUEST_TYPE;
+  t_Frame.channel2Client = t_Exchange.replyChannel();
+  t_Frame.channel2Server = t_Exchange.answerChannel();
+  t_Frame.argc = a_Argc;
+  t_Frame.argv = a_pArgv;
+  LogTrace("executeRequest: argc = %d, type = %d, channel2Client = %d, channel2Server = %d", t_Frame.argc,
+           t_Frame.type, t_Frame.channel2Client, t_Frame.channel2Server);
+  TraceCells("executeRequest", a_pArgv, a_Argc);
+  if (!t_Splitter.send(&t_Frame)) return 0;
+
+  for (;;) {
+    t_Frame.type = t_Exchange.replyChannel();
+    if (!t_Splitter.receive(&t_Frame)) return 0;
+    std::unique_ptr<CArgument[]> t_Received(t_Frame.argv);
+    const int32_t t_Count = t_Frame.argc;
+    if (t_Frame.channel2Server == 0) {
+      TakeReplyCells(t_Received.get(), t_Count, a_pArgv, a_Argc);
+      t_Exchange.Answered();
+      return t_Frame.channel2Client;
+    }
+    LogTrace("Client side callback");
+    LogTrace("callback: argc = %d, type = %d, channel2Client = %d, channel2Server = %d", t_Count, t_Frame.type,
+             t_Frame.channel2Client, t_Frame.channel2Server);
+    TraceCells("callback", t_Received.get(), t_Count);
+    if (a_Sink != nullptr && t_Count > 0) a_Sink(t_Count, t_Received.get(), a_Handle);
+    // The answer goes back with the header as it came.
+    t_Frame.type = t_Exchange.answerChannel();
+    t_Frame.argc = t_Count;
+    t_Frame.argv = t_Received.get();
+    if (!t_Splitter.send(&t_Frame)) return 0;
+  }
+}
+
+std::string getMqName(int64_t a_Handle) {
+  QueuePointer t_Queue = FindQueue(a_Handle);
+  return t_Queue != nullptr ? t_Queue->name : std::string();
+}
+
+bool resetMq(int64_t a_Handle) {
+  if (g_mapsMutex == nullptr) return false;
+  MutexLock t_Lock(*g_mapsMutex);
+  if (!t_Lock.held()) return false;
+  auto t_Entry = g_splitterMap->find(a_Handle);
+  if (t_Entry == g_splitterMap->end()) return false;
+  ClientQueue& t_Queue = *t_Entry->second;
+  // Sized by the queue itself: every window fits, whatever the caller thinks.
+  const uint32_t t_WindowSize = t_Queue.queue.getMaxMessageSize();
+  std::unique_ptr<unsigned char[]> t_Buffer(new (std::nothrow) unsigned char[t_WindowSize + uint64_t{4}]);
+  if (t_Buffer == nullptr) {
+    LogSystemError("malloc failed");
+    return false;
+  }
+  LogTrace("resetting MQ");
+  {
+    ChannelTableLock t_Channels;
+    for (int32_t t_Type : ChannelsToDrain(a_Handle)) {
+      LogTrace("Removing type %d", t_Type);
+      while (t_Queue.queue.receive(t_Type, t_Buffer.get(), t_WindowSize, true) != 0) {
+      }
+    }
+    for (int32_t t_Type : TakeWaitingChannels(a_Handle)) {
+      LogTrace("Waking up type %d", t_Type);
+      CArgument t_Empty;
+      MessageFrame t_WakeUp;
+      t_WakeUp.type = t_Type;
+      t_WakeUp.argc = 1;
+      t_WakeUp.argv = &t_Empty;
+      t_Queue.splitter.send(&t_WakeUp);
+    }
+  }
+  LogTrace("resetting MQ done");
+  return true;
+}
+
+void SendKillMessages() {
+  if (g_mapsMutex == nullptr) return;
+  MutexLock t_Lock(*g_mapsMutex);
+  if (!t_Lock.held()) return;
+  // The type word and a payload of zeros: a request with reply channel 0.
+  unsigned char t_Message[MessageQueue::typeSize + 16] = {};
+  const int32_t t_Type = REQUEST_TYPE;
+  std::memcpy(t_Message, &t_Type, sizeof t_Type);
+  for (auto& [t_Handle, t_Queue] : *g_splitterMap) {
+    if (t_Queue->queue.isOpen()) t_Queue->queue.send(t_Message, 16);
+  }
+}

@@ -1,0 +1,132 @@
+// The native methods of com.zub.kelvu.jobs.NembraStub for the out-of-process
+// road.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bridges/common/JavaCells.h"
+#include "bridges/jkelvu-ipc/IpcBridge.h"
+#include "bridges/jkelvu-ipc/IpcClient.h"
+#include "transport/CArgument.h"
+#include "transport/Log.h"
+
+javacells::BridgeClasses g_javaClasses;
+std::atomic<JavaVM*> g_javaVM{nullptr};
+
+namespace {
+
+// "Unerwartete Ausnahme beim Ausführen einer native JKelvuJob-Funktion", in
+// the modified UTF-8 that JNI takes.
+constexpr char NATIVE_FAILURE[] = "Unerwartete Ausnahme beim Ausf\xC3\xBChren einer native JKelvuJob-Funktion";
+
+constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
+
+bool IsText(const CArgument& a_Cell, const char* a_pText) {
+  const size_t t_Length = std::strlen(a_pText);
+  return a_Cell.data != nullptr && a_Cell.length == t_Length && std::memcmp(a_Cell.data, a_pText, t_Length) == 0;
+}
+
+// The text of a Java string; empty for none.
+std::string JavaText(JNIEnv* a_pEnv, jstring a_String, bool* a_pPresent) {
+  *a_pPresent = false;
+  if (a_String == nullptr) return std::string();
+  const char* t_pChars = a_pEnv->GetStringUTFChars(a_String, nullptr);
+  if (t_pChars == nullptr) return std::string();  // OutOfMemoryError pending
+  std::string t_Text(t_pChars);
+  a_pEnv->ReleaseStringUTFChars(a_String, t_pChars);
+  *a_pPresent = true;
+  return t_Text;
+}
+
+int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Count) {
+  if (a_Count == 0) return 0;
+  if (IsText(a_pCells[0], WINDOW_HANDLE_JOB)) {
+    LogTrace("can't load dll, jawt not available");
+    return 0;
+  }
+  JavaVM* t_pVm = nullptr;
+  if (a_pEnv->GetJavaVM(&t_pVm) == JNI_OK) g_javaVM = t_pVm;
+  return executeRequest(a_Handle, a_Count, a_pCells, ForwardCallback);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
+  JNIEnv* t_pEnv = nullptr;
+  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) != JNI_OK) {
+    return JNI_ERR;
+  }
+  // What cannot be resolved now is tried again on first use.
+  g_javaClasses.Get(t_pEnv);
+  return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) {
+  JNIEnv* t_pEnv = nullptr;
+  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) == JNI_OK) {
+    g_javaClasses.Release(t_pEnv);
+  }
+}
+
+JNIEXPORT jlong JNICALL Java_com_zub_kelvu_jobs_NembraStub_createIpcMessageQueue(
+    JNIEnv* a_pEnv, jclass /*stub*/, jint a_Enable, jint a_MaxConcurrent, jint a_MaxMessageSize,
+    jint a_MaxMessageNumber, jstring a_LibPath) {
+  try {
+    if (a_Enable == 0) return 0;
+    bool t_Present = false;
+    const std::string t_LibPath = JavaText(a_pEnv, a_LibPath, &t_Present);
+    if (!t_Present) return 0;
+    return createIpcMessageQueue(a_Enable, a_MaxConcurrent, a_MaxMessageSize, a_MaxMessageNumber, t_LibPath.c_str());
+  } catch (...) {
+    return 0;
+  }
+}
+
+JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_pEnv, jclass /*stub*/,
+                                                                      jlong a_Handle, jobjectArray a_Job,
+                                                                      jobject /*component*/) {
+  try {
+    LogTrace("+execute[][] (von Java)");
+    const jsize t_Count = a_Job != nullptr ? a_pEnv->GetArrayLength(a_Job) : 0;
+    std::unique_ptr<CArgument[]> t_Cells(new CArgument[t_Count]);
+    if (!javacells::ReadJobArray(a_pEnv, a_Job, t_Cells.get(), t_Count, javacells::NullElement::EMPTY)) {
+      return JNI_FALSE;  // the VM's exception is pending
+    }
+    const int32_t t_Result = RunJob(a_pEnv, a_Handle, t_Cells.get(), t_Count);
+    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count)) {
+      return JNI_FALSE;
+    }
+    LogTrace("-execute[][] (von Java) Result=%d", t_Result);
+    return t_Result != 0 ? JNI_TRUE : JNI_FALSE;
+  } catch (...) {
+    try {
+      LogTrace("!!! native Exception in execute[][]");
+      g_javaClasses.ThrowNative(a_pEnv, NATIVE_FAILURE);
+    } catch (...) {
+    }
+    return JNI_FALSE;
+  }
+}
+
+JNIEXPORT jstring JNICALL Java_com_zub_kelvu_jobs_NembraStub_getMqName(JNIEnv* a_pEnv, jclass /*stub*/,
+                                                                       jlong a_Handle) {
+  try {
+    return a_pEnv->NewStringUTF(getMqName(a_Handle).c_str());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_resetMq(JNIEnv* /*env*/, jclass /*stub*/,
+                                                                      jlong a_Handle, jint /*maxMessageSize*/,
+                                                                      jint /*unused*/) {
+  try {
+    return resetMq(a_Handle) ? JNI_TRUE : JNI_FALSE;
+  } catch (...) {
+    return JNI_FALSE;
+  }
+}
+
+}  // extern "C"
