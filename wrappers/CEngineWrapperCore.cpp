@@ -416,3 +416,7 @@ int32_t CEngineWrapperCore::ForwardToClient(CArgument* a_pCells, int32_t a_Count
   if (answer.length == 8 && answer.data != nullptr) return answer.GetLong() != 0 ? 1 : 0;
   return 1;
 }
+
+void CEngineWrapperCore::TraceRelayEnd(const char* a_pMember, int32_t a_Answer) {
+  LogTrace("-%s() return=%d", a_pMember, a_Answer);
+}

@@ -108,6 +108,29 @@ class CEngineWrapperCore : public CEngineWrapper {
   // or none (a dead or foreign pointer is no wrapper).
   static CEngineWrapperCore* LiveWrapper(void* a_pUserdata);
 
+  // The relay of one callback: cells 0 to 3 filled, room for `a_Count`.
+  std::unique_ptr<CArgument[]> CallbackCells(const char* a_pCallbackName, int32_t a_Count) const;
+  // Hands the cells to ForwardCallback; the answer by the rule of cell 3.
+  static int32_t ForwardToClient(CArgument* a_pCells, int32_t a_Count);
+  // A member's relay after its entry line: `a_Fill` writes the callback's own
+  // cells (4 on), `a_CopyBack` reads the client's answer cells back into the
+  // engine's buffers; then the exit line "-<member>() return=<answer>".
+  template <typename Fill, typename CopyBack>
+  int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill,
+                CopyBack a_CopyBack) const {
+    std::unique_ptr<CArgument[]> cells = CallbackCells(a_pCallbackName, a_Count);
+    a_Fill(cells.get());
+    const int32_t answer = ForwardToClient(cells.get(), a_Count);
+    a_CopyBack(static_cast<const CArgument*>(cells.get()));
+    TraceRelayEnd(a_pMember, answer);
+    return answer;
+  }
+  template <typename Fill>
+  int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill) const {
+    return Relay(a_pMember, a_pCallbackName, a_Count, a_Fill, [](const CArgument*) {});
+  }
+  static void TraceRelayEnd(const char* a_pMember, int32_t a_Answer);
+
  protected:
   // Special names of the wrapper; true when the name was one (with `*a_pResult`
   // set), false to go on with the pattern.
@@ -135,10 +158,6 @@ class CEngineWrapperCore : public CEngineWrapper {
   // True (after a log line) for a client write of a callback property.
   bool RefusesClientWrite(const char* a_pName) const;
 
-  // The relay of one callback: cells 0 to 3 filled, room for `a_Count`.
-  std::unique_ptr<CArgument[]> CallbackCells(const char* a_pCallbackName, int32_t a_Count) const;
-  // Hands the cells to ForwardCallback; the answer by the rule of cell 3.
-  static int32_t ForwardToClient(CArgument* a_pCells, int32_t a_Count);
   // What a static entry does around the member: null user data answers 1
   // without the client, a pointer that names no live W answers 1 as well,
   // anything thrown answers 0.

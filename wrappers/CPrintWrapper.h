@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
@@ -47,13 +48,18 @@ class CPrintWrapper : public CEngineWrapperCore {
   // false when there is no device-data text or the name would not fit.
   bool DeviceDataName(char (&a_Name)[256]) const;
   // "ParentCaption"/"ParentCoords": the window found goes to "ParentHwnd".
-  int32_t SetParentWindow(const char* a_pTrace, uintptr_t (*a_pFind)(const char*), const void* a_pValue,
+  int32_t SetParentWindow(const char* a_pTrace, platform::WindowHandle (*a_pFind)(const char*), const void* a_pValue,
                           PropertyType a_Type);
-  // Cells 4 to 12 of the page and view callbacks.
-  static void PageCells(const print_engine::StartPageObject& a_Page, CArgument* a_pCells);
-
   char m_DeviceDataProperty[256] = {};
 };
+
+// The relay of the page and view callbacks, whose page records the print
+// engine and the engines built on it send: "+<member>(Userdata=<userdata>,
+// ...)" and 13 cells, 14 with the key/value list. No page record: 0 without
+// the client.
+int32_t RelayPageCallback(CEngineWrapperCore& a_Wrapper, const char* a_pMember, const char* a_pCallbackName,
+                          const char* a_pUserdata, const print_engine::StartPageObject* a_pPage,
+                          const print_engine::PageKeyValueList* a_pList, bool a_WithList);
 
 // The function-table rows of the print wrapper, one engine thunk each:
 // X(row, export, output slot of the row, export writes a word there).

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "wrappers/CPrintWrapper.h"
 #include "wrappers/CWrapper.h"
 
 CCriticalSection g_functionTableLock;
@@ -46,37 +47,37 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRRecLoad, nullptr, 2, 0, 2),
     ROW(CWRRecSave, nullptr, 2, 0, 2),
     // Print (rows 25 to 48)
-    ROW(CWRPrint, nullptr, 0, 0, 0),
-    ROW(CWRPrintGetError, nullptr, 1, 0, 1),
-    ROW(CWRPrintGetErrorText, nullptr, 2, 2, 1),
-    ROW(CWRPrintGetProperty, nullptr, 3, 2, 1),
-    ROW(CWRPrintGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRPrintGetVersionText, nullptr, 2, 2, 1),
-    ROW(CWRPrintJob, nullptr, 1, 0, 0),
-    ROW(CWRPrintJobCreate, nullptr, 2, 0, 1),
-    ROW(CWRPrintJobFree, nullptr, 1, 0, 1),
-    ROW(CWRPrintJobGetError, nullptr, 2, 0, 2),
-    ROW(CWRPrintJobGetErrorText, nullptr, 3, 3, 2),
-    ROW(CWRPrintJobGetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPrintJobSetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPrintJobLoad, nullptr, 1, 0, 0),
-    ROW(CWRPrintJobSave, nullptr, 1, 0, 0),
-    ROW(CWRPrintLoad, nullptr, 0, 0, 0),
-    ROW(CWRPrintSave, nullptr, 0, 0, 0),
-    ROW(CWRPrintSetProperty, nullptr, 2, 0, 1),
-    ROW(CWRPrintShowPrintSetupDialog, nullptr, 1, 0, 1),
-    ROW(CWRPrintJobShowPrintSetupDialog, nullptr, 2, 0, 2),
-    ROW(CWRPrintShowPageSetupDialog, nullptr, 1, 0, 1),
-    ROW(CWRPrintJobShowPageSetupDialog, nullptr, 2, 0, 2),
-    ROW(CWRPrintShowPrintDialog, nullptr, 1, 0, 1),
-    ROW(CWRPrintJobShowPrintDialog, nullptr, 2, 0, 2),
+    ROW(CWRPrint, print_functions::CWRPrint, 0, 0, 0),
+    ROW(CWRPrintGetError, print_functions::CWRPrintGetError, 1, 0, 1),
+    ROW(CWRPrintGetErrorText, print_functions::CWRPrintGetErrorText, 2, 2, 1),
+    ROW(CWRPrintGetProperty, print_functions::CWRPrintGetProperty, 3, 2, 1),
+    ROW(CWRPrintGetVersion, print_functions::CWRPrintGetVersion, 1, 0, 1),
+    ROW(CWRPrintGetVersionText, print_functions::CWRPrintGetVersionText, 2, 2, 1),
+    ROW(CWRPrintJob, print_functions::CWRPrintJob, 1, 0, 0),
+    ROW(CWRPrintJobCreate, print_functions::CWRPrintJobCreate, 2, 0, 1),
+    ROW(CWRPrintJobFree, print_functions::CWRPrintJobFree, 1, 0, 1),
+    ROW(CWRPrintJobGetError, print_functions::CWRPrintJobGetError, 2, 0, 2),
+    ROW(CWRPrintJobGetErrorText, print_functions::CWRPrintJobGetErrorText, 3, 3, 2),
+    ROW(CWRPrintJobGetProperty, print_functions::CWRPrintJobGetProperty, 4, 4, 3),
+    ROW(CWRPrintJobSetProperty, print_functions::CWRPrintJobSetProperty, 4, 4, 3),
+    ROW(CWRPrintJobLoad, print_functions::CWRPrintJobLoad, 1, 0, 0),
+    ROW(CWRPrintJobSave, print_functions::CWRPrintJobSave, 1, 0, 0),
+    ROW(CWRPrintLoad, print_functions::CWRPrintLoad, 0, 0, 0),
+    ROW(CWRPrintSave, print_functions::CWRPrintSave, 0, 0, 0),
+    ROW(CWRPrintSetProperty, print_functions::CWRPrintSetProperty, 2, 0, 1),
+    ROW(CWRPrintShowPrintSetupDialog, print_functions::CWRPrintShowPrintSetupDialog, 1, 0, 1),
+    ROW(CWRPrintJobShowPrintSetupDialog, print_functions::CWRPrintJobShowPrintSetupDialog, 2, 0, 2),
+    ROW(CWRPrintShowPageSetupDialog, print_functions::CWRPrintShowPageSetupDialog, 1, 0, 1),
+    ROW(CWRPrintJobShowPageSetupDialog, print_functions::CWRPrintJobShowPageSetupDialog, 2, 0, 2),
+    ROW(CWRPrintShowPrintDialog, print_functions::CWRPrintShowPrintDialog, 1, 0, 1),
+    ROW(CWRPrintJobShowPrintDialog, print_functions::CWRPrintJobShowPrintDialog, 2, 0, 2),
     // Mail (rows 49 to 54)
-    ROW(CWRMail, nullptr, 0, 0, 1),
-    ROW(CWRMailGetError, nullptr, 1, 0, 1),  // = CWRPrintGetError
-    ROW(CWRMailGetErrorText, nullptr, 2, 2, 1),  // = CWRPrintGetErrorText
-    ROW(CWRMailJob, nullptr, 1, 0, 0),
-    ROW(CWRMailJobGetError, nullptr, 2, 0, 2),  // = CWRPrintJobGetError
-    ROW(CWRMailJobGetErrorText, nullptr, 3, 3, 2),  // = CWRPrintJobGetErrorText
+    ROW(CWRMail, print_functions::CWRMail, 0, 0, 1),
+    ROW(CWRMailGetError, print_functions::CWRPrintGetError, 1, 0, 1),  // = CWRPrintGetError
+    ROW(CWRMailGetErrorText, print_functions::CWRPrintGetErrorText, 2, 2, 1),  // = CWRPrintGetErrorText
+    ROW(CWRMailJob, print_functions::CWRMailJob, 1, 0, 0),
+    ROW(CWRMailJobGetError, print_functions::CWRPrintJobGetError, 2, 0, 2),  // = CWRPrintJobGetError
+    ROW(CWRMailJobGetErrorText, print_functions::CWRPrintJobGetErrorText, 3, 3, 2),  // = CWRPrintJobGetErrorText
     // View (rows 55 to 64)
     ROW(CWRViewClose, nullptr, 1, 0, 1),
     ROW(CWRViewGetError, nullptr, 1, 0, 1),

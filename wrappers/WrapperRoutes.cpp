@@ -13,7 +13,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "wrappers/CPrintWrapper.h"
+
 const WrapperRoute g_wrapperRoutes[] = {
+    {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
+    {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {nullptr, WrapperSlot::Ocr, nullptr},
 };
 
@@ -49,4 +53,4 @@ const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot) {
 }
 
 // The getters, one line each, as their wrappers are added:
-// CPrintWrapper* CWrapper::GetPrintWrapper() { return static_cast<CPrintWrapper*>(GetWrapper(WrapperSlot::Print)); }
+CPrintWrapper* CWrapper::GetPrintWrapper() { return static_cast<CPrintWrapper*>(GetWrapper(WrapperSlot::Print)); }

@@ -1,0 +1,331 @@
+#include "wrappers/CPrintWrapper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "transport/CArgument.h"
+#include "transport/Log.h"
+#include "wrappers/CWrapper.h"
+#include "wrappers/EngineThunk.h"
+
+using namespace print_engine;
+
+namespace {
+
+EngineSlot g_printSlots[kExportCount] = {
+#define PRINT_SLOT(name, result, params) {#name, {nullptr}},
+    ZUB_PRINT_EXPORTS(PRINT_SLOT)
+#undef PRINT_SLOT
+};
+
+const char* const kPrefixes[] = {"CPR", "CWRPrint", nullptr};
+const char* const kTwinPrefixes[] = {"CWRPrint", "CWRMail", nullptr};
+const char* const kJobPrefixes[] = {"CWRPrintJob", "CWRMailJob", nullptr};
+
+const JobTwin kTwins[] = {
+    {"CWRPrint", "CWRPrintJob"},
+    {"CWRPrintGetError", "CWRPrintJobGetError"},
+    {"CWRPrintGetErrorText", "CWRPrintJobGetErrorText"},
+    {"CWRPrintGetProperty", "CWRPrintJobGetProperty"},
+    {"CWRPrintSetProperty", "CWRPrintJobSetProperty"},
+    {"CWRPrintLoad", "CWRPrintJobLoad"},
+    {"CWRPrintSave", "CWRPrintJobSave"},
+    {"CWRPrintShowPrintSetupDialog", "CWRPrintJobShowPrintSetupDialog"},
+    {"CWRPrintShowPageSetupDialog", "CWRPrintJobShowPageSetupDialog"},
+    {"CWRPrintShowPrintDialog", "CWRPrintJobShowPrintDialog"},
+    {"CWRMailGetLastError", "CWRMailJobGetError"},
+    {"CWRMailGetLastErrorText", "CWRMailJobGetErrorText"},
+    {"CWRMail", "CWRMailJob"},
+    {nullptr, nullptr},
+};
+
+template <typename Fn>
+const void* EntryAddress(Fn* a_pEntry) {
+  return reinterpret_cast<const void*>(a_pEntry);
+}
+
+const CallbackEntry kCallbacks[] = {
+    {"ViewCallback", "ViewCallback", "CallbackPointer", EntryAddress(&CPrintWrapper::ViewCallbackEntry)},
+    {"FieldCallback", "FieldAnalyzeCallback", "FieldAnalyzeCallbackPointer",
+     EntryAddress(&CPrintWrapper::FieldAnalyzeCallbackEntry)},
+    {"RecCallback", "FormularCallback", "FormularCallbackPointer",
+     EntryAddress(&CPrintWrapper::RecControlCallbackEntry)},
+    {"SignInfoCallback", "SignInfoCallback", "SignInfoCallbackPointer",
+     EntryAddress(&CPrintWrapper::SignInfoCallbackEntry)},
+    {"SignCallback", "SignCallback", "SignCallbackPointer", EntryAddress(&CPrintWrapper::SignCallbackEntry)},
+    {"PageCallback", "PageCallback", "PageCallbackPointer", EntryAddress(&CPrintWrapper::PageCallbackEntry)},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const WrapperDescription kPrintDescription = {
+    "CPrintWrapper",
+    "Print",
+    "print",
+    g_printSlots,
+    kExportCount,
+    {&g_printSlots[kZubPrGetProperty], &g_printSlots[kZubPrSetProperty], &g_printSlots[kZubPrGetLastError],
+     &g_printSlots[kZubPrJobGetProperty], &g_printSlots[kZubPrJobSetProperty], &g_printSlots[kZubPrJobGetError],
+     &g_printSlots[kZubPrJobCreate], &g_printSlots[kZubPrJobFree]},
+    true,
+    kPrefixes,
+    kCallbacks,
+    kTwins,
+    kTwinPrefixes,
+    kJobPrefixes,
+    "PrintWrapper nicht initialisiert",
+    "Print wrapper was not initialized",
+    "kein Handle bekommen, PrintWrapper bleibt uninitialized",
+};
+
+constexpr char kDeviceDataValue[] = "DeviceDataValue";
+
+bool Is(const char* a_pName, const char* a_pSpecial) {
+  return a_pName != nullptr && std::strcmp(a_pName, a_pSpecial) == 0;
+}
+
+// The user data as the "%p" of the trace lines shows it.
+void* Shown(int32_t a_Userdata) { return reinterpret_cast<void*>(static_cast<intptr_t>(a_Userdata)); }
+
+// An engine text that need not be terminated within `a_Capacity` bytes.
+int32_t BoundedLength(const char* a_pText, int32_t a_Capacity) {
+  return a_pText != nullptr && a_Capacity > 0 ? static_cast<int32_t>(strnlen(a_pText, a_Capacity)) : 0;
+}
+
+}  // namespace
+
+CPrintWrapper::CPrintWrapper() : CEngineWrapperCore(kPrintDescription) {}
+
+CPrintWrapper::~CPrintWrapper() = default;
+
+void CPrintWrapper::AfterBind() { m_DeviceDataProperty[0] = '\0'; }
+
+void CPrintWrapper::SetJobInterface(bool a_On) {
+  if (m_Initialized == 0) return;
+  m_UseJobHandle = a_On ? 1 : 0;
+  LogTrace("neues print-Interface wird %saktiviert", a_On ? "" : "de");
+}
+
+bool CPrintWrapper::DeviceDataName(char (&a_Name)[256]) const {
+  if (m_DeviceDataProperty[0] == '\0') return false;
+  const int written = std::snprintf(a_Name, sizeof a_Name, "%s%s", kDeviceDataValue, m_DeviceDataProperty);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof a_Name) {
+    LogError("CPrintWrapper: the name %s%s is longer than 255 characters", kDeviceDataValue, m_DeviceDataProperty);
+    a_Name[0] = '\0';
+  }
+  return true;
+}
+
+bool CPrintWrapper::GetSpecial(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
+                               int32_t* a_pResult) {
+  char name[256];
+  if (!Is(a_pName, kDeviceDataValue) || !DeviceDataName(name)) return false;
+  *a_pResult = name[0] != '\0' ? GetProperty(name, a_ppBuffer, a_pLength, a_Type) : 0;
+  return true;
+}
+
+bool CPrintWrapper::SetSpecial(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t,
+                               int32_t* a_pResult) {
+  if (Is(a_pName, "DeviceDataProperty")) {
+    const char* text = TextValue(a_pValue, a_Type);
+    if ((a_pValue != nullptr && text == nullptr) || (text != nullptr && std::strlen(text) >= sizeof m_DeviceDataProperty)) {
+      LogError("CPrintWrapper: DeviceDataProperty takes a text of at most 255 characters");
+      *a_pResult = 0;
+      return true;
+    }
+    std::snprintf(m_DeviceDataProperty, sizeof m_DeviceDataProperty, "%s", text != nullptr ? text : "");
+    *a_pResult = 1;
+    return true;
+  }
+  char name[256];
+  if (Is(a_pName, kDeviceDataValue) && DeviceDataName(name)) {
+    *a_pResult = name[0] != '\0' ? SetProperty(name, TextValue(a_pValue, a_Type), PROPERTY_STRING, -1) : 0;
+    return true;
+  }
+  if (Is(a_pName, "ParentCaption")) {
+    *a_pResult = SetParentWindow("ParentCaption", &CWrapper::FindWindowByCaption, a_pValue, a_Type);
+    return true;
+  }
+  if (Is(a_pName, "ParentCoords")) {
+    *a_pResult = SetParentWindow("ParentCoords", &CWrapper::FindWindowByCoords, a_pValue, a_Type);
+    return true;
+  }
+  return false;
+}
+
+int32_t CPrintWrapper::SetParentWindow(const char* a_pTrace, platform::WindowHandle (*a_pFind)(const char*),
+                                       const void* a_pValue, PropertyType a_Type) {
+  if (m_pWrapper == nullptr) return 1;
+  const char* text = TextValue(a_pValue, a_Type);
+  // Window ids are 32-bit values on the wire, as the engine takes them.
+  const int32_t window = static_cast<int32_t>(a_pFind(text));
+  const int32_t result = SetProperty("ParentHwnd", &window, PROPERTY_INT, -1);
+  LogTrace("%s %s liefert %d", a_pTrace, text != nullptr ? text : "(null)", window);
+  return result;
+}
+
+// --- Callbacks -------------------------------------------------------------
+
+int32_t CPrintWrapper::PageCallbackEntry(const StartPageObject* a_pPage, const PageKeyValueList* a_pList,
+                                         void* a_pUserdata) {
+  return RelayEntry<CPrintWrapper>(a_pUserdata, [&](CPrintWrapper& w) { return w.PageCallback(a_pPage, a_pList); });
+}
+
+int32_t CPrintWrapper::ViewCallbackEntry(const StartPageObject* a_pPage, void* a_pUserdata) {
+  return RelayEntry<CPrintWrapper>(a_pUserdata, [&](CPrintWrapper& w) { return w.ViewCallback(a_pPage); });
+}
+
+int32_t CPrintWrapper::FieldAnalyzeCallbackEntry(int32_t a_FieldId, const char* a_pFieldData, void* a_pUserdata) {
+  return RelayEntry<CPrintWrapper>(a_pUserdata,
+                                   [&](CPrintWrapper& w) { return w.FieldAnalyzeCallback(a_FieldId, a_pFieldData); });
+}
+
+int32_t CPrintWrapper::RecControlCallbackEntry(void* a_pUserdata, int32_t a_FieldId, char* a_pFieldData,
+                                               int32_t* a_pLength) {
+  return RelayEntry<CPrintWrapper>(
+      a_pUserdata, [&](CPrintWrapper& w) { return w.RecControlCallback(a_FieldId, a_pFieldData, a_pLength); });
+}
+
+int32_t CPrintWrapper::SignCallbackEntry(void* a_pUserdata, const char* a_pSignData, int32_t* a_pLength,
+                                         int32_t* a_pSignIndex) {
+  return RelayEntry<CPrintWrapper>(
+      a_pUserdata, [&](CPrintWrapper& w) { return w.SignCallback(a_pSignData, a_pLength, a_pSignIndex); });
+}
+
+int32_t CPrintWrapper::SignInfoCallbackEntry(void* a_pUserdata, const SignInfoRecord* a_pInfo) {
+  return RelayEntry<CPrintWrapper>(a_pUserdata, [&](CPrintWrapper& w) { return w.SignInfoCallback(a_pInfo); });
+}
+
+int32_t RelayPageCallback(CEngineWrapperCore& a_Wrapper, const char* a_pMember, const char* a_pCallbackName,
+                          const char* a_pUserdata, const StartPageObject* a_pPage, const PageKeyValueList* a_pList,
+                          bool a_WithList) {
+  if (a_pPage == nullptr) {
+    LogTrace("+%s(): Startpageobject ist NULL", a_pMember);
+    LogTrace("-%s()", a_pMember);
+    return 0;
+  }
+  StartPageObject page;
+  std::memcpy(&page, a_pPage, sizeof page);
+  LogTrace("+%s(Userdata=%s, ActPageNr=%d, PageCount=%d, StartPageMetaPos=%d, PrevPos=%d, NextPos=%d, "
+           "StateMultiDoc=%d)",
+           a_pMember, a_pUserdata, page.ActPageNr, page.PageCount, page.StartPageMetaPos, page.PrevPos, page.NextPos,
+           page.StateMultiDoc);
+  return a_Wrapper.Relay(a_pMember, a_pCallbackName, a_WithList ? 14 : 13, [&](CArgument* a_pCells) {
+    const int32_t values[] = {page.ActPageNr, page.PageCount, page.StartPageMetaPos, page.unnamed1,     page.unnamed2,
+                              page.PrevPos,   page.NextPos,   page.unnamed3,         page.StateMultiDoc};
+    for (size_t i = 0; i < std::size(values); ++i) a_pCells[4 + i].SetLong(values[i]);
+    if (a_WithList) {
+      PageKeyValueList list{};
+      if (a_pList != nullptr) std::memcpy(&list, a_pList, sizeof list);
+      a_pCells[13].SetStringPairs(list.pairs, list.count);
+    }
+  });
+}
+
+int32_t CPrintWrapper::ViewCallback(const StartPageObject* a_pPage) {
+  if (m_Initialized == 0) return 0;
+  char userdata[32];
+  std::snprintf(userdata, sizeof userdata, "%p", Shown(m_CallbackUserdata));
+  return RelayPageCallback(*this, "CPrintWrapper::ViewCallback", "FormatOnView", userdata, a_pPage, nullptr, false);
+}
+
+int32_t CPrintWrapper::PageCallback(const StartPageObject* a_pPage, const PageKeyValueList* a_pList) {
+  if (m_Initialized == 0) return 0;
+  const std::string userdata = std::to_string(m_CallbackUserdata);
+  return RelayPageCallback(*this, "CPrintWrapper::PageCallback", "FormatOnPage", userdata.c_str(), a_pPage, a_pList,
+                           true);
+}
+
+int32_t CPrintWrapper::FieldAnalyzeCallback(int32_t a_FieldId, const char* a_pFieldData) {
+  if (m_Initialized == 0) return 0;
+  LogTrace("+CPrintWrapper::FieldAnalyzeCallback(Userdata=%p,FieldId=%d,FieldData=%s)", Shown(m_CallbackUserdata),
+           a_FieldId, a_pFieldData != nullptr ? a_pFieldData : "(null)");
+  return Relay("CPrintWrapper::FieldAnalyzeCallback", "FormatOnField", 6, [&](CArgument* a_pCells) {
+    a_pCells[4].SetLong(a_FieldId);
+    a_pCells[5].SetString(a_pFieldData);
+  });
+}
+
+int32_t CPrintWrapper::RecControlCallback(int32_t a_FieldId, char* a_pFieldData, int32_t* a_pLength) {
+  if (m_Initialized == 0) return 0;
+  // The engine's buffer holds `capacity` bytes and need not be terminated.
+  const int32_t capacity = a_pLength != nullptr ? *a_pLength : 0;
+  const int32_t shown = BoundedLength(a_pFieldData, capacity);
+  LogTrace("+CPrintWrapper::RecControlCallback(Userdata=%p,FieldId=%d,FieldData=%.*s)", Shown(m_CallbackUserdata),
+           a_FieldId, shown, a_pFieldData != nullptr ? a_pFieldData : "");
+  auto fill = [&](CArgument* a_pCells) {
+    a_pCells[4].SetLong(a_FieldId);
+    a_pCells[5].Set(a_pFieldData, static_cast<uint32_t>(shown));
+    a_pCells[6].SetLong(capacity);
+  };
+  auto copyBack = [&](const CArgument* a_pCells) {
+    const CArgument& data = a_pCells[5];
+    if (a_pFieldData != nullptr && capacity > 0) {
+      const int64_t have = data.data != nullptr ? data.length : 0;
+      if (have < capacity) {
+        std::memcpy(a_pFieldData, data.data, static_cast<size_t>(have));
+        a_pFieldData[have] = '\0';
+      } else {
+        std::memcpy(a_pFieldData, data.data, static_cast<size_t>(capacity));
+      }
+    }
+    // The engine reads this many bytes of its buffer back: never more than it holds.
+    if (a_pLength != nullptr) *a_pLength = std::min(a_pCells[6].GetLong(), std::max(capacity, 0));
+  };
+  return Relay("CPrintWrapper::RecControlCallback", "FormatOnRec", 7, fill, copyBack);
+}
+
+int32_t CPrintWrapper::SignCallback(const char* a_pSignData, int32_t* a_pLength, int32_t* a_pSignIndex) {
+  if (m_Initialized == 0) return 0;
+  const int32_t length = a_pLength != nullptr ? *a_pLength : 0;
+  const int32_t signIndex = a_pSignIndex != nullptr ? *a_pSignIndex : 0;
+  LogTrace("+CPrintWrapper::SignCallback(Userdata=%p, SignData=%s, Length=%d SignIndex=%d)",
+           Shown(m_CallbackUserdata), a_pSignData != nullptr ? a_pSignData : "(null)", length, signIndex);
+  return Relay("CPrintWrapper::SignCallback", "FormatOnSign", 6, [&](CArgument* a_pCells) {
+    a_pCells[4].SetString(a_pSignData);
+    a_pCells[5].SetLong(signIndex);
+  });
+}
+
+int32_t CPrintWrapper::SignInfoCallback(const SignInfoRecord* a_pInfo) {
+  if (m_Initialized == 0) return 0;
+  if (a_pInfo == nullptr) {
+    LogError("CPrintWrapper::SignInfoCallback: no SignInfoRecord, answered 0");
+    return 0;
+  }
+  SignInfoRecord info;
+  std::memcpy(&info, a_pInfo, sizeof info);
+  LogTrace(
+      "+CPrintWrapper::SignInfoCallback(Userdata=%p, Height=%d, SignIndex=%d, SignPageNumber=%d, Width=%d, XPos=%d, "
+      "YPos=%d)",
+      Shown(m_CallbackUserdata), info.Height, info.SignIndex, info.SignPageNumber, info.Width, info.XPos, info.YPos);
+  return Relay("CPrintWrapper::SignInfoCallback", "FormatOnSignInfo", 10, [&](CArgument* a_pCells) {
+    const int32_t values[] = {info.XPos, info.YPos, info.Height, info.Width, info.SignIndex, info.SignPageNumber};
+    for (size_t i = 0; i < std::size(values); ++i) a_pCells[4 + i].SetLong(values[i]);
+  });
+}
+
+// --- Function-table rows -----------------------------------------------------
+
+namespace print_functions {
+
+#define PRINT_FUNCTION_DEFINE(row, exportName, output, outWord)                                      \
+  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                              \
+    return EngineThunk<g_printSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4); \
+  }
+PRINT_FUNCTION_ROWS(PRINT_FUNCTION_DEFINE)
+#undef PRINT_FUNCTION_DEFINE
+
+const Row kRows[] = {
+#define PRINT_FUNCTION_ROW(row, exportName, output, outWord) {#row, &row, output},
+    PRINT_FUNCTION_ROWS(PRINT_FUNCTION_ROW)
+#undef PRINT_FUNCTION_ROW
+    {"CWRMailGetError", &CWRPrintGetError, 1},
+    {"CWRMailGetErrorText", &CWRPrintGetErrorText, 1},
+    {"CWRMailJobGetError", &CWRPrintJobGetError, 2},
+    {"CWRMailJobGetErrorText", &CWRPrintJobGetErrorText, 2},
+};
+const int32_t kRowCount = static_cast<int32_t>(std::size(kRows));
+
+}  // namespace print_functions

@@ -1,0 +1,609 @@
+// The print wrapper against the print stand-in engine, with jobs sent through
+// CWrapper::Execute as a host sends them and a test sink as the client.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/DynamicLibrary.h"
+#include "tests/engines/StandInClient.h"
+#include "tests/logging/LogCapture.h"
+#include "transport/CArgument.h"
+#include "transport/TestProcess.h"
+#include "wrappers/CHandleManager.h"
+#include "wrappers/CPrintWrapper.h"
+#include "wrappers/CWrapper.h"
+#include "wrappers/ForwardCallback.h"
+#include "wrappers/FunctionTable.h"
+
+namespace {
+
+// What the client does with the cells of a callback; none leaves them.
+std::function<void(int32_t, CArgument*)> g_client;
+
+struct Received {
+  int32_t argc = 0;
+  std::vector<std::string> cells;  // the bytes of each cell
+  std::vector<bool> nulls;
+};
+std::vector<Received> g_received;
+
+std::string Bytes(const CArgument& a_Cell) {
+  return a_Cell.data != nullptr ? std::string(reinterpret_cast<const char*>(a_Cell.data), a_Cell.length) : "";
+}
+
+std::string LongCell(int32_t a_Value) {
+  CArgument cell;
+  cell.SetLong(a_Value);
+  return Bytes(cell);
+}
+
+std::string ExecutableDirectory() { return platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Bytes)); }
+
+}  // namespace
+
+// The client side of every callback of this binary.
+void ForwardCallback(int32_t argc, CArgument* argv) {
+  Received received;
+  received.argc = argc;
+  for (int32_t i = 0; i < argc; ++i) {
+    received.cells.push_back(Bytes(argv[i]));
+    received.nulls.push_back(argv[i].isNull != 0);
+  }
+  g_received.push_back(received);
+  if (g_client) g_client(argc, argv);
+}
+
+namespace {
+
+class PrintWrapperTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_handleManager = &manager;
+    manager.SetNativeLibPath(ExecutableDirectory().c_str());
+    platform::LibraryHandle engine = nullptr;
+    ASSERT_TRUE(CWrapper::LoadModule("print", &engine));
+    ASSERT_TRUE(control.Bind(engine));
+    control.Reset();
+    control.DeclareProperty("Copies", STANDIN_INT);
+    g_client = nullptr;
+    g_received.clear();
+    NewContainer();
+  }
+
+  void NewContainer() {
+    std::vector<CArgument> cells = Cells("getNewHandle", nullptr, nullptr, 4);
+    ASSERT_EQ(Run(cells), 1);
+    handle = cells[3].GetLong();
+  }
+
+  void TearDown() override {
+    g_client = nullptr;
+    g_handleManager = nullptr;
+  }
+
+  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, const char* a_pIdent = "format",
+                               int32_t a_Count = 5) {
+    std::vector<CArgument> cells(a_Count);
+    cells[0].SetString(a_pCode);
+    cells[1].SetLong(handle);
+    cells[2].SetString(a_pIdent);
+    if (a_Count > 3 && a_pName != nullptr) cells[3].SetString(a_pName);
+    return cells;
+  }
+
+  static int32_t Run(std::vector<CArgument>& a_Cells) {
+    return CWrapper::Execute(static_cast<int32_t>(a_Cells.size()), a_Cells.data(), nullptr, 3);
+  }
+
+  int32_t SetText(const char* a_pName, const char* a_pText, const char* a_pIdent = "format") {
+    std::vector<CArgument> cells = Cells("setStringProperty", a_pName, a_pIdent);
+    cells[4].SetString(a_pText);
+    return Run(cells);
+  }
+
+  int32_t SetNumber(const char* a_pName, int32_t a_Value, const char* a_pCode = "setIntProperty") {
+    std::vector<CArgument> cells = Cells(a_pCode, a_pName);
+    cells[4].SetLong(a_Value);
+    return Run(cells);
+  }
+
+  // The text read; "<failed>" when the read failed.
+  std::string GetText(const char* a_pName, const char* a_pIdent = "format") {
+    std::vector<CArgument> cells = Cells("getStringProperty", a_pName, a_pIdent);
+    cells[4].SetString("<failed>");
+    EXPECT_EQ(Run(cells), 1);
+    return cells[4].Text();
+  }
+
+  int32_t GetNumber(const char* a_pName, int32_t* a_pValue) {
+    std::vector<CArgument> cells = Cells("getIntProperty", a_pName);
+    const int32_t result = Run(cells);
+    *a_pValue = cells[4].GetLong();
+    return result;
+  }
+
+  int32_t Select(const char* a_pFunction) { return SetText("CWRFunction", a_pFunction); }
+
+  CPrintWrapper* Wrapper() { return LookupWrapper(handle)->GetPrintWrapper(); }
+
+  std::string EngineLog() const { return control.CallLog(); }
+  bool EngineLogged(const std::string& a_Line) const { return EngineLog().find(a_Line + "\n") != std::string::npos; }
+
+  int32_t CountMessages(const std::string& a_Message) const {
+    int32_t count = 0;
+    for (const std::string& message : log.Messages()) count += message == a_Message ? 1 : 0;
+    return count;
+  }
+
+  testlog::LogCapture log;
+  CHandleManager manager{0};
+  StandInClient control;
+  int32_t handle = 0;
+};
+
+TEST_F(PrintWrapperTest, InitializesOnceForBothIdentsAndFreesItsJobWithTheContainer) {
+  ASSERT_EQ(SetText("Title", "Hallo"), 1);
+  const int32_t job = control.LastJob();
+  ASSERT_NE(job, 0);
+  ASSERT_EQ(SetText("Subject", "Post", "mail"), 1);
+
+  EXPECT_EQ(CountMessages("+CPrintWrapper::Initialize()"), 1);
+  EXPECT_EQ(CountMessages("verwende Print-Handle " + std::to_string(job)), 1);
+  EXPECT_TRUE(EngineLogged("ZubPrJobCreate(reserved=0) -> 1 job=" + std::to_string(job)));
+  // Both idents write into the one engine job.
+  EXPECT_STREQ(control.GetText(job, "Title"), "Hallo");
+  EXPECT_STREQ(control.GetText(job, "Subject"), "Post");
+
+  std::vector<CArgument> release = Cells("releaseHandle", nullptr, "format", 3);
+  ASSERT_EQ(Run(release), 1);
+  EXPECT_TRUE(log.Contains("gebe Print-Handle " + std::to_string(job) + " frei"));
+  EXPECT_TRUE(EngineLogged("ZubPrJobFree(job=" + std::to_string(job) + ") -> 1"));
+  EXPECT_EQ(CountMessages("-CPrintWrapper()::~CPrintWrapper()"), 1);
+}
+
+TEST_F(PrintWrapperTest, FailedJobCreationLeavesTheWrapperUninitialisedUntilTheNextJob) {
+  control.FailExport("ZubPrJobCreate", 5);
+  EXPECT_EQ(SetText("Title", "Hallo"), 0);
+  EXPECT_TRUE(log.Contains("kein Handle bekommen, PrintWrapper bleibt uninitialized"));
+  EXPECT_TRUE(log.Contains("PrintWrapper nicht initialisiert"));
+
+  control.FailExport("ZubPrJobCreate", 0);
+  EXPECT_EQ(SetText("Title", "Hallo"), 1);
+  EXPECT_EQ(CountMessages("+CPrintWrapper::Initialize()"), 2);
+  EXPECT_STREQ(control.GetText(control.LastJob(), "Title"), "Hallo");
+}
+
+// A library that lacks the twelfth export: binding stops there, every job
+// fails and tries the whole initialisation again. A child process, as the
+// loader keeps the first library it loaded for the life of the process.
+KELVU_CHILD_ROLE(lackingPrintEngine) {
+  testlog::LogCapture log;
+  CHandleManager manager{0};
+  g_handleManager = &manager;
+  manager.SetNativeLibPath(args.at(0).c_str());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::vector<CArgument> cells(5);
+    cells[0].SetString("setStringProperty");
+    cells[1].SetLong(0);
+    cells[2].SetString("format");
+    cells[3].SetString("Title");
+    cells[4].SetString("x");
+    CHILD_EXPECT(CWrapper::Execute(5, cells.data(), nullptr, 0) == 0);
+  }
+  int initializations = 0;
+  int notInitialized = 0;
+  bool askedForLacking = false;
+  bool askedBeyond = false;
+  for (const std::string& message : log.Messages()) {
+    initializations += message == "+CPrintWrapper::Initialize()" ? 1 : 0;
+    notInitialized += message == "Print wrapper was not initialized" ? 1 : 0;
+    askedForLacking = askedForLacking || message.find("a_pName=\"ZubPrGetLastErrorText\"") != std::string::npos;
+    askedBeyond = askedBeyond || message.find("a_pName=\"ZubPrGetErrorText\"") != std::string::npos;
+  }
+  CHILD_EXPECT(initializations == 2);
+  CHILD_EXPECT(notInitialized == 2);
+  CHILD_EXPECT(askedForLacking);
+  CHILD_EXPECT(!askedBeyond);
+  CHILD_EXPECT(log.Contains("PrintWrapper nicht initialisiert"));
+  g_handleManager = nullptr;
+  return 0;
+}
+
+TEST(PrintWrapperLibrary, LackingExportStopsBindingAndIsRetriedOnTheNextJob) {
+  EXPECT_EQ(RunChild("lackingPrintEngine", {ExecutableDirectory() + "standins/print-lacking/"}), 0);
+}
+
+TEST_F(PrintWrapperTest, EnginePropertiesTravelWithTheirRealLength) {
+  ASSERT_EQ(SetText("Title", "Hallo"), 1);
+  const std::string job = std::to_string(control.LastJob());
+  EXPECT_TRUE(EngineLogged("ZubPrJobSetProperty(job=" + job + ",name=Title,value=Hallo,length=6) -> 1"));
+  EXPECT_TRUE(log.Contains("SetProperty(Handle=" + std::to_string(handle) + ",Property=Title,Value=\"Hallo\")"));
+  ASSERT_EQ(SetNumber("Copies", 3), 1);
+  EXPECT_EQ(control.GetInt(control.LastJob(), "Copies"), 3);
+  EXPECT_TRUE(EngineLogged("ZubPrJobSetProperty(job=" + job + ",name=Copies,value=4 bytes,length=4) -> 1"));
+
+  EXPECT_EQ(GetText("Title"), "Hallo");
+  int32_t copies = 0;
+  EXPECT_EQ(GetNumber("Copies", &copies), 1);
+  EXPECT_EQ(copies, 3);
+  EXPECT_TRUE(log.Contains("GetProperty(Handle=" + std::to_string(handle) + ",Property=Copies,Value=3)"));
+  // An unknown property fails the read; a text read still answers 1.
+  EXPECT_EQ(GetText("Unknown"), "<failed>");
+  EXPECT_TRUE(log.Contains("GetProperty failed"));
+}
+
+TEST_F(PrintWrapperTest, PrefixesAreStrippedOneAfterTheOther) {
+  struct Case {
+    const char* written;
+    const char* engineName;
+  } cases[] = {
+      {"CPRTitle", "Title"},
+      {"CWRPrintTitle", "Title"},
+      {"CWRPrintCPRTitle", "Title"},
+      {"CPRCPRTitle", "Title"},
+      {"CPR", ""},
+      {"CWRPrint", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    control.ClearLog();
+    ASSERT_EQ(SetText(c.written, "v"), 1);
+    EXPECT_TRUE(control.HasProperty(control.LastJob(), c.engineName));
+    EXPECT_EQ(GetText(c.written), "v");
+    EXPECT_TRUE(EngineLog().find(std::string("name=") + c.engineName + ",") != std::string::npos);
+  }
+}
+
+TEST_F(PrintWrapperTest, ReadsDoubleTheBufferOnError47UpToTheCap) {
+  const std::string longText(3000, 'x');
+  ASSERT_EQ(SetText("Long", longText.c_str()), 1);
+  const std::string job = std::to_string(control.LastJob());
+  control.ClearLog();
+  EXPECT_EQ(GetText("Long"), longText);
+  EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=1024) -> 0"));
+  EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=2048) -> 0"));
+  EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=4096) -> 1"));
+  EXPECT_TRUE(log.Contains("GetProperty(Long): Rekursiver Aufruf mit neuer Bufferlänge 4096."));
+
+  // An engine that always answers 47: from 4 bytes up to 256 MiB, then failure.
+  control.FailExport("ZubPrJobGetProperty", 47);
+  control.ClearLog();
+  int32_t value = 0;
+  EXPECT_EQ(GetNumber("Copies", &value), 0);
+  const std::string calls = EngineLog();
+  EXPECT_NE(calls.find("name=Copies,length=4) -> 0"), std::string::npos);
+  EXPECT_NE(calls.find("name=Copies,length=268435456) -> 0"), std::string::npos);
+  EXPECT_EQ(calls.find("length=536870912"), std::string::npos);
+  EXPECT_EQ(CountMessages("GetProperty(Copies): Rekursiver Aufruf mit neuer Bufferlänge 268435456."), 1);
+}
+
+TEST_F(PrintWrapperTest, CallbackActivationWritesEntryAndUserData) {
+  ASSERT_EQ(SetText("ActivateCallback", "FieldCallback"), 1);
+  const int32_t job = control.LastJob();
+  EXPECT_EQ(control.GetPointer(job, "FieldAnalyzeCallback"),
+            reinterpret_cast<intptr_t>(&CPrintWrapper::FieldAnalyzeCallbackEntry));
+  EXPECT_EQ(control.GetPointer(job, "FieldAnalyzeCallbackPointer"), reinterpret_cast<intptr_t>(Wrapper()));
+
+  ASSERT_EQ(SetText("DeactivateCallback", "FieldCallback"), 1);
+  EXPECT_EQ(control.GetPointer(job, "FieldAnalyzeCallback"), 0);
+  EXPECT_EQ(control.GetPointer(job, "FieldAnalyzeCallbackPointer"), 0);
+
+  control.ClearLog();
+  EXPECT_EQ(SetText("ActivateCallback", "NoSuchCallback"), 0);
+  EXPECT_EQ(SetNumber("ActivateCallback", 1), 0);
+  EXPECT_EQ(EngineLog(), "");
+}
+
+// A client may not plant an address the engine would jump to or hand back.
+TEST_F(PrintWrapperTest, ClientWritesOfCallbackPropertiesAreRefused) {
+  const char* names[] = {"FieldAnalyzeCallbackPointer", "CPRPageCallback", "CWRPrintViewCallback", "callbackpointer",
+                         "SignCallbackPointer"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SetNumber(name, 0x1234, "setLongProperty"), 0);
+    std::vector<CArgument> cells = Cells("setPointerProperty", name);
+    cells[4].SetPointer(0);
+    EXPECT_EQ(Run(cells), 0);
+  }
+  EXPECT_EQ(EngineLog().find("SetProperty"), std::string::npos);
+}
+
+class PrintCallbackTest : public PrintWrapperTest {
+ protected:
+  // On a fresh engine and container: scripts `callbackProperty` on the job's
+  // print action, activates its callback and runs the print through the
+  // function table.
+  void Fire(const char* a_pActivate, const char* a_pCallbackProperty, const StandInCallbackArgs& a_Args) {
+    control.Reset();
+    NewContainer();
+    ASSERT_EQ(SetText("ActivateCallback", a_pActivate), 1);
+    control.ScriptCallback("ZubPrJobPrint", a_pCallbackProperty, &a_Args);
+    ASSERT_EQ(Select("CWRPrint"), 1);
+    ASSERT_EQ(SetNumber("CWRExecute", 0), 1);
+  }
+};
+
+TEST_F(PrintCallbackTest, AnswerComesFromALongInTheResultCell) {
+  struct Case {
+    const char* client;
+    std::function<void(int32_t, CArgument*)> action;
+    int32_t answer;
+  } cases[] = {
+      {"leaves cell 3", nullptr, 1},
+      {"writes long 0", [](int32_t, CArgument* c) { c[3].SetLong(0); }, 0},
+      {"writes long 1", [](int32_t, CArgument* c) { c[3].SetLong(1); }, 1},
+      {"writes int 0", [](int32_t, CArgument* c) { c[3].SetInt(0); }, 1},
+  };
+  StandInCallbackArgs args{};
+  args.values[0] = 17;
+  args.text = "Feld";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client);
+    g_received.clear();
+    g_client = c.action;
+    log.Clear();
+    Fire("FieldCallback", "FieldAnalyzeCallback", args);
+    EXPECT_TRUE(EngineLogged("callback FieldAnalyzeCallback -> " + std::to_string(c.answer)));
+    ASSERT_EQ(g_received.size(), 1u);
+    const Received& r = g_received[0];
+    ASSERT_EQ(r.argc, 6);
+    EXPECT_EQ(r.cells[0], LongCell(handle));
+    EXPECT_EQ(r.cells[1], "FormatOnField");
+    EXPECT_EQ(r.cells[2], LongCell(1));
+    EXPECT_TRUE(r.nulls[3]);
+    EXPECT_EQ(r.cells[4], LongCell(17));
+    EXPECT_EQ(r.cells[5], "Feld");
+    EXPECT_TRUE(log.Contains("+CPrintWrapper::FieldAnalyzeCallback(Userdata=0x1,FieldId=17,FieldData=Feld)"));
+    EXPECT_TRUE(log.Contains("-CPrintWrapper::FieldAnalyzeCallback() return=" + std::to_string(c.answer)));
+  }
+}
+
+TEST_F(PrintCallbackTest, UserdataZeroAnswersTheEngineWithoutTheClient) {
+  StandInCallbackArgs args{};
+  g_client = [](int32_t, CArgument* c) { c[3].SetLong(0); };
+  Fire("FieldCallback", "FieldAnalyzeCallback", args);
+  ASSERT_EQ(g_received.size(), 1u);
+
+  ASSERT_EQ(SetNumber("CallbackUserdata", 0), 1);
+  EXPECT_EQ(control.GetPointer(control.LastJob(), "FieldAnalyzeCallbackPointer"), 0);
+  control.ClearLog();
+  ASSERT_EQ(Select("CWRPrint"), 1);
+  ASSERT_EQ(SetNumber("CWRExecute", 0), 1);
+  EXPECT_EQ(g_received.size(), 1u);
+  EXPECT_TRUE(EngineLogged("callback FieldAnalyzeCallback -> 1"));
+
+  // A callback the engine holds gets the user data again.
+  ASSERT_EQ(SetNumber("CallbackUserdata", 5), 1);
+  EXPECT_EQ(control.GetPointer(control.LastJob(), "FieldAnalyzeCallbackPointer"),
+            reinterpret_cast<intptr_t>(Wrapper()));
+  ASSERT_EQ(Select("CWRPrint"), 1);
+  ASSERT_EQ(SetNumber("CWRExecute", 0), 1);
+  ASSERT_EQ(g_received.size(), 2u);
+  EXPECT_EQ(g_received[1].cells[2], LongCell(5));
+  EXPECT_EQ(SetText("CallbackUserdata", "5"), 0);
+}
+
+TEST_F(PrintCallbackTest, RecCopiesTheAnswerBackWithinTheEngineBuffer) {
+  struct Case {
+    const char* answer;
+    int32_t length;
+    const char* engineSees;
+  } cases[] = {
+      {"xy", 2, "data=xy terminated=1 length=2"},
+      {"0123456789", 8, "data=01234567 terminated=0 length=8"},
+      {"abcdefgh", 100, "data=abcdefgh terminated=0 length=8"},
+      {"", -1, "data= terminated=1 length=-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_received.clear();
+    g_client = [&c](int32_t, CArgument* cells) {
+      cells[5].SetString(c.answer);
+      cells[6].SetLong(c.length);
+    };
+    StandInCallbackArgs args{};
+    args.values[0] = 4;
+    args.text = "abc";
+    args.capacity = 8;
+    Fire("RecCallback", "FormularCallback", args);
+    EXPECT_TRUE(EngineLogged(std::string("callback FormularCallback -> 1 ") + c.engineSees));
+    ASSERT_EQ(g_received.size(), 1u);
+    ASSERT_EQ(g_received[0].argc, 7);
+    EXPECT_EQ(g_received[0].cells[1], "FormatOnRec");
+    EXPECT_EQ(g_received[0].cells[5], "abc");
+    EXPECT_EQ(g_received[0].cells[6], LongCell(8));
+  }
+}
+
+TEST_F(PrintCallbackTest, PageAndSignCallbacksSendTheirRecordsInCellOrder) {
+  StandInCallbackArgs page{};
+  // ActPageNr, unnamed 1, unnamed 2, PageCount, PrevPos, NextPos, StartPageMetaPos, unnamed 3, StateMultiDoc
+  const int32_t values[] = {1, 2, 3, 4, 5, 6, 7, -8, 9};
+  std::memcpy(page.values, values, sizeof values);
+  page.pairCount = 2;
+  page.pairs[0] = "k1";
+  page.pairs[1] = "v1";
+  page.pairs[2] = "k2";
+  page.pairs[3] = "";
+  Fire("PageCallback", "PageCallback", page);
+  ASSERT_EQ(g_received.size(), 1u);
+  const Received& r = g_received[0];
+  ASSERT_EQ(r.argc, 14);
+  EXPECT_EQ(r.cells[1], "FormatOnPage");
+  const int32_t order[] = {1, 4, 7, 2, 3, 5, 6, -8, 9};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(r.cells[4 + i], LongCell(order[i])) << "cell " << 4 + i;
+  EXPECT_EQ(r.cells[13], std::string("k1\0v1\0k2\0\0", 10));
+  EXPECT_TRUE(log.Contains("+CPrintWrapper::PageCallback(Userdata=1, ActPageNr=1, PageCount=4, StartPageMetaPos=7, "
+                           "PrevPos=5, NextPos=6, StateMultiDoc=9)"));
+
+  StandInCallbackArgs info{};
+  const int32_t sign[] = {10, 20, 30, 40, 2, 1};  // XPos, YPos, Width, Height, SignPageNumber, SignIndex
+  std::memcpy(info.values, sign, sizeof sign);
+  Fire("SignInfoCallback", "SignInfoCallback", info);
+  ASSERT_EQ(g_received.size(), 2u);
+  ASSERT_EQ(g_received[1].argc, 10);
+  const int32_t signOrder[] = {10, 20, 40, 30, 1, 2};  // XPos, YPos, Height, Width, SignIndex, SignPageNumber
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(g_received[1].cells[4 + i], LongCell(signOrder[i])) << "cell " << 4 + i;
+
+  StandInCallbackArgs signData{};
+  signData.text = "sig";
+  signData.values[0] = 3;
+  signData.values[1] = 7;
+  Fire("SignCallback", "SignCallback", signData);
+  ASSERT_EQ(g_received.size(), 3u);
+  ASSERT_EQ(g_received[2].argc, 6);
+  EXPECT_EQ(g_received[2].cells[4], "sig");
+  EXPECT_EQ(g_received[2].cells[5], LongCell(7));
+  EXPECT_TRUE(log.Contains("+CPrintWrapper::SignCallback(Userdata=0x1, SignData=sig, Length=3 SignIndex=7)"));
+}
+
+TEST_F(PrintCallbackTest, ViewWithoutPageRecordAnswers0WithoutTheClient) {
+  StandInCallbackArgs args{};
+  args.nullRecord = 1;
+  Fire("ViewCallback", "ViewCallback", args);
+  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(EngineLogged("callback ViewCallback -> 0"));
+  EXPECT_TRUE(log.Contains("+CPrintWrapper::ViewCallback(): Startpageobject ist NULL"));
+}
+
+TEST_F(PrintCallbackTest, EntriesAnswerWithoutAWrapperAndCatchEverything) {
+  // None, and a pointer that names no wrapper: never followed.
+  EXPECT_EQ(CPrintWrapper::FieldAnalyzeCallbackEntry(1, "x", nullptr), 1);
+  int notAWrapper = 0;
+  EXPECT_EQ(CPrintWrapper::FieldAnalyzeCallbackEntry(1, "x", &notAWrapper), 1);
+
+  g_client = [](int32_t, CArgument*) { throw std::runtime_error("client failed"); };
+  StandInCallbackArgs args{};
+  Fire("FieldCallback", "FieldAnalyzeCallback", args);
+  EXPECT_TRUE(EngineLogged("callback FieldAnalyzeCallback -> 0"));
+}
+
+TEST_F(PrintWrapperTest, FunctionsByNameUseTheJobTwinsAndTheJobHandle) {
+  ASSERT_EQ(SetText("Title", "x"), 1);
+  const std::string job = std::to_string(control.LastJob());
+
+  struct Case {
+    const char* function;
+    std::string engineCall;
+  } cases[] = {
+      {"CWRPrintGetError", "ZubPrJobGetError(job=" + job + ",out=set)"},
+      {"CWRPrintJobGetError", "ZubPrJobGetError(job=" + job + ",out=set)"},
+      {"CWRMailGetError", "ZubPrGetLastError(job=0,out=set)"},
+      {"CWRMailGetLastError", "ZubPrJobGetError(job=" + job + ",out=set)"},
+      {"CWRPrintShowPrintDialog", "ZubPrJobShowPrintDialog(job=" + job + ",out=set)"},
+      {"CWRPrintSave", "ZubPrJobSave(job=" + job + ")"},
+      {"CWRMail", "ZubPrJobMailSend(job=" + job + ")"},
+      {"CWRPrintGetVersion", "ZubPrGetVersion(job=0,out=set)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    control.ClearLog();
+    ASSERT_EQ(Select(c.function), 1);
+    int32_t value = -1;
+    EXPECT_EQ(GetNumber("CWRExecute", &value), 1);
+    EXPECT_TRUE(EngineLogged(c.engineCall)) << EngineLog();
+  }
+  int32_t version = 0;
+  ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+  EXPECT_EQ(GetNumber("CWRExecute", &version), 1);
+  EXPECT_EQ(version, 0x01020003);
+  EXPECT_TRUE(log.Contains("verwende Jobhandle " + job));
+
+  // A text result with its buffer and length in the row's slots.
+  ASSERT_EQ(Select("CWRPrintGetErrorText"), 1);
+  EXPECT_EQ(GetText("CWRExecute"), "Fehler 0");
+}
+
+TEST_F(PrintWrapperTest, RemoteCallFailuresAndSoundArguments) {
+  EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
+  EXPECT_TRUE(log.Contains("keine Funktion für Execute()"));
+  EXPECT_EQ(Select("CWRPrintNoSuchFunction"), 0);
+  EXPECT_TRUE(log.Contains("Funktion konnte nicht gesetzt werden"));
+  EXPECT_EQ(SetNumber("CWRExecute", 0), 0);  // consumes the empty frame
+  EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
+  EXPECT_EQ(SetNumber("CWRFunction", 7), 0);
+
+  // The twin row leaves the name slot empty: the engine gets no name.
+  ASSERT_EQ(Select("CWRPrintGetProperty"), 1);
+  control.ClearLog();
+  EXPECT_EQ(GetText("CWRExecute"), "<failed>");
+  EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + std::to_string(control.LastJob()) +
+                           ",name=(null),length=1024) -> 0"));
+
+  // A written value's own length reaches the callee, not the dispatcher's -1.
+  ASSERT_EQ(Select("CWRPrintJobSetProperty"), 1);
+  control.ClearLog();
+  EXPECT_EQ(SetText("CWRExecute", "abc"), 0);
+  EXPECT_NE(EngineLog().find("name=(null),value=-,length=4) -> 0"), std::string::npos) << EngineLog();
+}
+
+TEST_F(PrintWrapperTest, WithoutTheJobInterfaceThePlainExportsServe) {
+  ASSERT_EQ(SetText("Title", "x"), 1);
+  const int32_t job = control.LastJob();
+  Wrapper()->SetJobInterface(false);
+  EXPECT_TRUE(log.Contains("neues print-Interface wird deaktiviert"));
+  ASSERT_EQ(SetText("Title", "plain"), 1);
+  EXPECT_STREQ(control.GetText(0, "Title"), "plain");
+  EXPECT_STREQ(control.GetText(job, "Title"), "x");
+  EXPECT_EQ(GetText("Title"), "plain");
+
+  control.ClearLog();
+  ASSERT_EQ(Select("CWRPrintSave"), 1);
+  EXPECT_EQ(SetNumber("CWRExecute", 0), 1);
+  EXPECT_TRUE(EngineLogged("ZubPrSave(job=0)"));
+
+  // The plain row passes its output buffer as the name and its length in the
+  // buffer's place: the length never becomes an address.
+  control.SetText(0, "", "never read");
+  ASSERT_EQ(Select("CWRPrintGetProperty"), 1);
+  control.ClearLog();
+  EXPECT_EQ(GetText("CWRExecute"), "<failed>");
+  EXPECT_TRUE(EngineLogged("ZubPrGetProperty(job=0,name=,length=0) -> 0"));
+
+  std::vector<CArgument> release = Cells("releaseHandle", nullptr, "format", 3);
+  ASSERT_EQ(Run(release), 1);
+  EXPECT_FALSE(log.Contains("gebe Print-Handle"));
+}
+
+TEST_F(PrintWrapperTest, DeviceDataNamesTheEngineProperty) {
+  ASSERT_EQ(SetText("DeviceDataValue", "bare"), 1);
+  EXPECT_STREQ(control.GetText(control.LastJob(), "DeviceDataValue"), "bare");
+  ASSERT_EQ(SetText("DeviceDataProperty", "Drucker1"), 1);
+  ASSERT_EQ(SetText("DeviceDataValue", "v"), 1);
+  EXPECT_STREQ(control.GetText(control.LastJob(), "DeviceDataValueDrucker1"), "v");
+  EXPECT_EQ(GetText("CPRDeviceDataValue"), "v");
+
+  const std::string tooLong(250, 'd');
+  ASSERT_EQ(SetText("DeviceDataProperty", tooLong.c_str()), 1);
+  EXPECT_EQ(SetText("DeviceDataValue", "v"), 0);
+  EXPECT_EQ(SetText("DeviceDataProperty", std::string(256, 'd').c_str()), 0);
+}
+
+TEST_F(PrintWrapperTest, ParentCaptionWritesTheWindowFound) {
+  control.DeclareProperty("ParentHwnd", STANDIN_INT);
+  ASSERT_EQ(SetText("ParentCaption", "No window is called so"), 1);
+  EXPECT_EQ(control.GetInt(control.LastJob(), "ParentHwnd"), 0);
+  EXPECT_TRUE(log.Contains("ParentCaption No window is called so liefert 0"));
+  ASSERT_EQ(SetText("ParentCoords", "10,20,110"), 1);
+  EXPECT_TRUE(log.Contains("ParentCoords 10,20,110 liefert 0"));
+}
+
+TEST(PrintFunctionRows, TheTableCallsThePrintThunks) {
+  for (int32_t i = 0; i < print_functions::kRowCount; ++i) {
+    const print_functions::Row& row = print_functions::kRows[i];
+    SCOPED_TRACE(row.name);
+    const FunctionEntry* entry = nullptr;
+    for (const FunctionEntry* e = g_functionTable; e->name != nullptr; ++e) {
+      if (std::strcmp(e->name, row.name) == 0) entry = e;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->function, row.function);
+    EXPECT_EQ(entry->outputArgIndex, row.outputArgIndex);
+  }
+}
+
+}  // namespace
