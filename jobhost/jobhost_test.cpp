@@ -1,0 +1,120 @@
+// The job host as a real process on a real queue: start-up, command line,
+// serving jobs and the kill message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "jobhost/testing/JobHostFixture.h"
+
+namespace {
+
+using namespace jobhost_testing;
+using namespace std::chrono_literals;
+
+TEST_F(JobHostTest, StartsItsWorkersServesJobsAndEndsOnTheKillMessage) {
+  StartHost(2);
+  const Reply created = client.Execute(NewHandleJob());
+  ASSERT_TRUE(created.received);
+  EXPECT_EQ(created.result, 1);
+  EXPECT_EQ(created.channel2Server, 0);
+  ASSERT_EQ(created.cells.size(), 4u);
+  const int32_t handle = LongOf(created.cells[3]);
+  EXPECT_NE(handle, 0);
+
+  EXPECT_EQ(client.Execute(SetTextJob(handle, "Title", "Rechnung 4711")).result, 1);
+  const Reply read = client.Execute(GetTextJob(handle, "Title"));
+  EXPECT_EQ(read.result, 1);
+  ASSERT_EQ(read.cells.size(), 5u);
+  EXPECT_EQ(Text(read.cells[4]), "Rechnung 4711");
+
+  EXPECT_TRUE(WaitForServerLine("Server thread started", 2));
+  EXPECT_EQ(CountServerLines("Server thread started"), 2u);
+  StopHost();
+  EXPECT_EQ(CountServerLines("Received kill yourself message"), 1u);
+  EXPECT_TRUE(HasServerLine("Closed MQ"));
+}
+
+TEST_F(JobHostTest, AFailedJobIsAReplyWithResultZeroAndTheHostGoesOn) {
+  StartHost(1);
+  const Reply failed = client.Execute({"noSuchJob", LongCell(0), "format", "Title", "x"});
+  ASSERT_TRUE(failed.received);
+  EXPECT_EQ(failed.result, 0);
+  EXPECT_EQ(failed.cells.size(), 5u);
+  EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
+  StopHost();
+}
+
+TEST_F(JobHostTest, EndsWithMinusOneWhenTheQueueDoesNotExist) {
+  const std::string missing = "jobhostTestMissing" + std::to_string(getpid());
+  ASSERT_TRUE(host.Start({missing, "2", "4096", "-", log.directory()}));
+  EXPECT_EQ(host.WaitForExit(10s), -1);
+  EXPECT_TRUE(HasServerLine("MessageQueue::open(): couldn't open MessageQueue"));
+  EXPECT_EQ(SharedObjectsNamed(missing), std::vector<std::string>{});
+}
+
+TEST_F(JobHostTest, EndsWithMinusOneOnAQueueOfAnotherMessageSize) {
+  ASSERT_TRUE(host.Start({client.Name(), "2", "8192", "-", log.directory()}));
+  EXPECT_EQ(host.WaitForExit(10s), -1);
+  EXPECT_TRUE(HasServerLine("Message max size 8192 differs from the MQ's 4096"));
+  EXPECT_EQ(CountServerLines("Server thread started"), 0u);
+}
+
+TEST_F(JobHostTest, ALoggingDirectoryTooLongForThePathEndsTheStart) {
+  ASSERT_TRUE(host.Start({client.Name(), "2", "4096", "-", std::string(4100, 'd') + "/"}));
+  EXPECT_EQ(host.WaitForExit(10s), -1);
+  EXPECT_NE(host.ErrorOutput().find("logging directory too long"), std::string::npos) << host.ErrorOutput();
+}
+
+// A bad command line ends the start with -1 and one line that says what is
+// wrong, before the queue is opened. Logging comes from the working
+// directory: without a fifth argument the library and its configuration are
+// looked up by bare name.
+struct BadCommandLine {
+  const char* label;
+  std::vector<std::string> arguments;  // "$Q" stands for the queue's name
+  const char* line;
+};
+
+class BadCommandLineTest : public JobHostTest, public testing::WithParamInterface<BadCommandLine> {};
+
+TEST_P(BadCommandLineTest, EndsWithMinusOneBeforeOpeningTheQueue) {
+  std::vector<std::string> arguments;
+  for (const std::string& argument : GetParam().arguments) arguments.push_back(argument == "$Q" ? client.Name() : argument);
+  ASSERT_TRUE(host.Start(arguments, log.directory()));
+  EXPECT_EQ(host.WaitForExit(10s), -1);
+  EXPECT_TRUE(HasServerLine(GetParam().line)) << testing::PrintToString(log.Lines());
+  EXPECT_FALSE(HasServerLine("Opened MQ"));
+}
+
+const char kMissing[] = "Missing arguments MQ name, number of server threads, message max size";
+const char kThreads[] = "Invalid number of server threads";
+const char kSize[] = "Invalid message max size";
+const char kName[] = "Invalid MQ name";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLineTest,
+    testing::Values(BadCommandLine{"NoArguments", {}, kMissing},
+                    BadCommandLine{"TwoArguments", {"$Q", "2"}, kMissing},
+                    BadCommandLine{"ZeroThreads", {"$Q", "0", "4096"}, kThreads},
+                    BadCommandLine{"NegativeThreads", {"$Q", "-2", "4096"}, kThreads},
+                    BadCommandLine{"ThreadsInWords", {"$Q", "two", "4096"}, kThreads},
+                    BadCommandLine{"ThreadsWithTrailingText", {"$Q", "2x", "4096"}, kThreads},
+                    BadCommandLine{"ThreadsWithBlank", {"$Q", " 2", "4096"}, kThreads},
+                    BadCommandLine{"NoThreads", {"$Q", "", "4096"}, kThreads},
+                    BadCommandLine{"TooManyThreads", {"$Q", "1025", "4096"}, kThreads},
+                    BadCommandLine{"ThreadsBeyond32Bits", {"$Q", "4294967298", "4096"}, kThreads},
+                    BadCommandLine{"ZeroSize", {"$Q", "2", "0"}, kSize},
+                    BadCommandLine{"SizeBelowAJobsLengthTable", {"$Q", "2", "31"}, kSize},
+                    BadCommandLine{"NegativeSize", {"$Q", "2", "-4096"}, kSize},
+                    BadCommandLine{"SizeWithUnit", {"$Q", "2", "4k"}, kSize},
+                    BadCommandLine{"SizeTooLarge", {"$Q", "2", "268435457"}, kSize},
+                    BadCommandLine{"SizeBeyond32Bits", {"$Q", "2", "4294971392"}, kSize},
+                    BadCommandLine{"NameWithSlash", {"jobhost/test", "2", "4096"}, kName},
+                    BadCommandLine{"EmptyName", {"", "2", "4096"}, kName},
+                    BadCommandLine{"DotName", {"..", "2", "4096"}, kName},
+                    BadCommandLine{"NameTooLongForItsObjects", {std::string(242, 'q'), "2", "4096"}, kName}),
+    [](const testing::TestParamInfo<BadCommandLine>& info) { return std::string(info.param.label); });
+
+}  // namespace
