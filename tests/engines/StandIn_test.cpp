@@ -88,7 +88,7 @@ TEST(PrintStandInVariant, LacksOnlyTheTwelfthExport) {
   ASSERT_NE(library, nullptr) << platform::LastLibraryError();
   EXPECT_EQ(platform::FindSymbol(library, "ZubPrGetLastErrorText"), nullptr);
   EXPECT_NE(platform::FindSymbol(library, "ZubPrGetErrorText"), nullptr);
-  platform::CloseLibrary(library);
+  // Left loaded, as the loader leaves engines: the engine state lives as long.
 }
 
 }  // namespace
