@@ -46,6 +46,16 @@ TEST_F(JobHostTest, AFailedJobIsAReplyWithResultZeroAndTheHostGoesOn) {
   StopHost();
 }
 
+TEST_F(JobHostTest, ARequestThatNamesTheRequestTypeAsAChannelIsRefused) {
+  StartHost(1);
+  ASSERT_TRUE(client.SendFrame({REQUEST_TYPE, REQUEST_TYPE, 77, NewHandleJob()}));
+  ASSERT_TRUE(client.SendFrame({REQUEST_TYPE, 78, REQUEST_TYPE, NewHandleJob()}));
+  EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
+  EXPECT_EQ(CountServerLines("Request refused"), 2u);
+  EXPECT_EQ(CountServerLines("activating thread"), 1u);
+  StopHost();
+}
+
 TEST_F(JobHostTest, EndsWithMinusOneWhenTheQueueDoesNotExist) {
   const std::string missing = "jobhostTestMissing" + std::to_string(getpid());
   ASSERT_TRUE(host.Start({missing, "2", "4096", "-", log.directory()}));

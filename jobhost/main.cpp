@@ -155,6 +155,14 @@ void ServeRequests(MessageFrame* a_pFrame) {
       delete[] a_pFrame->argv;
       return;
     }
+    // A worker must never become a second receiver of the request type, nor
+    // send its reply or callbacks to it.
+    if (a_pFrame->channel2Client == REQUEST_TYPE || a_pFrame->channel2Server == REQUEST_TYPE) {
+      LogError("Request refused - channel2Client = %d, channel2Server = %d is the request type",
+               a_pFrame->channel2Client, a_pFrame->channel2Server);
+      delete[] a_pFrame->argv;
+      continue;
+    }
     LogWrite(kServerCategory, LOG_INFO, "Received request");
     g_poolSemaphore.wait();
     SlaveThread* t_pWorker = FirstIdleWorker();
