@@ -46,8 +46,6 @@ std::string LongCell(int32_t a_Value) {
   return Bytes(cell);
 }
 
-std::string TextCell(const std::string& a_Text) { return a_Text; }
-
 int32_t LongOf(const std::string& a_Cell) {
   CArgument cell;
   cell.Set(a_Cell.data(), static_cast<uint32_t>(a_Cell.size()));

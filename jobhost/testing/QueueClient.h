@@ -22,7 +22,6 @@ using Cells = std::vector<std::string>;
 
 // Cells as the system encodes them.
 std::string LongCell(int32_t a_Value);
-std::string TextCell(const std::string& a_Text);
 // The long value of a cell (shorter cells as their big-endian bytes).
 int32_t LongOf(const std::string& a_Cell);
 
