@@ -11,6 +11,8 @@ if [ "${1:-test}" = test ]; then
   # A locale with a decimal comma: numbers must not follow the process locale.
   packages+=(locales-all)
   packages+=(junit4)
+  # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

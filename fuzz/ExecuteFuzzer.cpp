@@ -1,0 +1,151 @@
+// Jobs with arbitrary cells through CWrapper::Execute, as a host hands them on.
+//
+// An input is a short script, one job per line, cells separated by '|':
+//   getNewHandle|#L0|format|
+//   setIntProperty|#L2|format|Copies|#I3
+// A cell is taken literally, except
+//   ~          a null cell
+//   #L<n>      a long cell of the decimal n      #I<n>  an int cell of n
+//   #P<hex>    a pointer cell
+// and the escapes \xHH (any byte) and \<c> (c itself, for '|', '\n', '\\').
+// Each input runs on a fresh handle manager, so handle ids start again at 1:
+// the default container is 1 and the first new handle is 2. The engine
+// libraries are loaded from the fuzzer's own directory, where the stand-in
+// engines are; the print stand-in forgets its state after every input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/DynamicLibrary.h"
+#include "transport/CArgument.h"
+#include "wrappers/CHandleManager.h"
+#include "wrappers/CWrapper.h"
+#include "wrappers/ForwardCallback.h"
+
+// The client has nothing to say: the cells stay as they are.
+void ForwardCallback(int32_t, CArgument*) {}
+
+namespace {
+
+constexpr size_t kMaxJobs = 32;
+constexpr size_t kMaxCells = 8;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The text of one field with its escapes resolved.
+std::string Unescape(std::string_view a_Field) {
+  std::string bytes;
+  for (size_t i = 0; i < a_Field.size(); ++i) {
+    if (a_Field[i] != '\\' || i + 1 == a_Field.size()) {
+      bytes += a_Field[i];
+    } else if (a_Field[i + 1] == 'x' && i + 3 < a_Field.size() && HexDigit(a_Field[i + 2]) >= 0 &&
+               HexDigit(a_Field[i + 3]) >= 0) {
+      bytes += static_cast<char>(HexDigit(a_Field[i + 2]) * 16 + HexDigit(a_Field[i + 3]));
+      i += 3;
+    } else {
+      bytes += a_Field[++i];
+    }
+  }
+  return bytes;
+}
+
+void MakeCell(const std::string& a_Field, CArgument* a_pCell) {
+  const std::string_view field(a_Field);
+  if (field == "~") {
+    a_pCell->SetNull();
+  } else if (field.size() > 2 && field.substr(0, 2) == "#L") {
+    a_pCell->SetLong(static_cast<int32_t>(std::strtoll(a_Field.c_str() + 2, nullptr, 10)));
+  } else if (field.size() > 2 && field.substr(0, 2) == "#I") {
+    a_pCell->SetInt(static_cast<int32_t>(std::strtoll(a_Field.c_str() + 2, nullptr, 10)));
+  } else if (field.size() > 2 && field.substr(0, 2) == "#P") {
+    a_pCell->SetPointer(static_cast<intptr_t>(std::strtoull(a_Field.c_str() + 2, nullptr, 16)));
+  } else {
+    a_pCell->Set(a_Field.data(), static_cast<uint32_t>(a_Field.size()));
+  }
+}
+
+// Splits at the separators that no backslash escapes; escapes stay in place.
+std::vector<std::string_view> Split(std::string_view a_Text, char a_Separator, size_t a_Limit) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < a_Text.size() && parts.size() + 1 < a_Limit; ++i) {
+    if (a_Text[i] == '\\') {
+      ++i;
+    } else if (a_Text[i] == a_Separator) {
+      parts.push_back(a_Text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(a_Text.substr(start));
+  return parts;
+}
+
+// Every cell Execute leaves behind keeps the terminator behind its bytes.
+void CheckCells(const std::vector<CArgument>& a_Cells) {
+  for (const CArgument& cell : a_Cells) {
+    if (cell.data != nullptr && cell.data[cell.length] != 0) {
+      std::fprintf(stderr, "fuzz: a cell of %u bytes lost its terminator\n", cell.length);
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_engineDirectory;
+void (*g_resetPrintEngine)() = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartLogging();
+  g_engineDirectory = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&LLVMFuzzerInitialize));
+  // The very instance the loader opens later: the same path.
+  platform::LibraryHandle printEngine = platform::OpenLibrary((g_engineDirectory + "zubprt32.dll").c_str());
+  if (printEngine == nullptr) {
+    std::fprintf(stderr, "fuzz: no print stand-in in %s: %s\n", g_engineDirectory.c_str(),
+                 platform::LastLibraryError().c_str());
+    std::abort();
+  }
+  g_resetPrintEngine = reinterpret_cast<void (*)()>(platform::FindSymbol(printEngine, "StandInReset"));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto manager = std::make_unique<CHandleManager>(0);
+  manager->SetNativeLibPath(g_engineDirectory.c_str());
+  g_handleManager = manager.get();
+
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  int32_t threadNumber = 0;
+  for (std::string_view line : Split(script, '\n', kMaxJobs)) {
+    std::vector<CArgument> cells;
+    if (!line.empty()) {
+      for (std::string_view field : Split(line, '|', kMaxCells)) {
+        cells.emplace_back();
+        MakeCell(Unescape(field), &cells.back());
+      }
+    }
+    CWrapper::Execute(static_cast<int32_t>(cells.size()), cells.empty() ? nullptr : cells.data(), nullptr,
+                      ++threadNumber);
+    CheckCells(cells);
+  }
+
+  g_handleManager = nullptr;
+  manager.reset();  // the containers end the engine jobs before the reset
+  if (g_resetPrintEngine != nullptr) g_resetPrintEngine();
+  return 0;
+}
