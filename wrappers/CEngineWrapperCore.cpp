@@ -129,13 +129,15 @@ int32_t CEngineWrapperCore::Initialize(CWrapper* a_pWrapper, int32_t) {
   if (a_pWrapper == nullptr || !CWrapper::LoadModule(d.moduleIdent, &module)) {
     LogTrace("can't load dll, wrapper still uninitialized");
   } else {
-    // Stops at the first export the library lacks.
-    for (int32_t i = 0; i < d.exportCount; ++i) {
+    // Stops at the first export the library lacks, unless the wrapper takes
+    // a library with gaps (their thunks answer 0).
+    const bool stop = d.switches.stopBindAtMissingExport;
+    m_Initialized = 1;
+    for (int32_t i = 0; i < d.exportCount && (m_Initialized == 1 || !stop); ++i) {
       void* function = nullptr;
       const bool bound = CWrapper::LoadFunction(d.moduleIdent, d.exports[i].name, &function) && function != nullptr;
       if (bound) d.exports[i].address.store(function, std::memory_order_release);
-      m_Initialized = bound ? 1 : 0;
-      if (!bound) break;
+      if (stop) m_Initialized = bound ? 1 : 0;
     }
     AfterBind();
     if (m_Initialized == 1 && d.jobInterface) {
@@ -156,10 +158,13 @@ int32_t CEngineWrapperCore::Initialize(CWrapper* a_pWrapper, int32_t) {
   return m_Initialized;
 }
 
-const char* CEngineWrapperCore::StripPrefix(const char* a_pName) const {
+const PrefixRule* CEngineWrapperCore::MatchPrefix(const char* a_pName, const char** a_ppRest) const {
   if (a_pName == nullptr || *a_pName == '\0') return nullptr;
-  for (const char* const* prefix = m_Description.prefixes; prefix != nullptr && *prefix != nullptr; ++prefix) {
-    if (StartsWith(a_pName, *prefix)) return a_pName + std::strlen(*prefix);
+  for (const PrefixRule* rule = m_Description.prefixes; rule != nullptr && rule->prefix != nullptr; ++rule) {
+    if (StartsWith(a_pName, rule->prefix)) {
+      *a_ppRest = a_pName + std::strlen(rule->prefix);
+      return rule;
+    }
   }
   return nullptr;
 }
@@ -171,15 +176,18 @@ bool CEngineWrapperCore::SetSpecial(const char*, const void*, PropertyType, int3
 int32_t CEngineWrapperCore::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength,
                                         PropertyType a_Type) {
   const char* className = m_Description.className;
-  LogTrace("+%s::GetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
+  const bool trace = m_Description.switches.traceEntryExit;
+  if (trace) LogTrace("+%s::GetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
   *a_ppBuffer = nullptr;
   int32_t result = 1;
   const char* rest = nullptr;
+  const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
     LogTrace("%s", m_Description.textNotInitialized);
     result = 0;
-  } else if ((rest = StripPrefix(a_pName)) != nullptr) {
-    result = GetProperty(rest, a_ppBuffer, a_pLength, a_Type);
+  } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
+    result = rule->readIdent != nullptr ? m_pWrapper->GetProperty(rest, a_ppBuffer, rule->readIdent, a_pLength, a_Type)
+                                        : GetProperty(rest, a_ppBuffer, a_pLength, a_Type);
   } else if (GetSpecial(a_pName, a_ppBuffer, a_pLength, a_Type, &result)) {
   } else if (Is(a_pName, "CWRExecute")) {
     result = ExecuteGet(a_ppBuffer, a_pLength);
@@ -191,22 +199,25 @@ int32_t CEngineWrapperCore::GetProperty(const char* a_pName, void** a_ppBuffer, 
     std::free(*a_ppBuffer);
     *a_ppBuffer = nullptr;
   }
-  LogTrace("-%s::GetProperty(%s)", className, OrNull(a_pName));
+  if (trace) LogTrace("-%s::GetProperty(%s)", className, OrNull(a_pName));
   return result;
 }
 
 int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                         int32_t a_Length) {
   const char* className = m_Description.className;
-  LogTrace("+%s::SetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
+  const bool trace = m_Description.switches.traceEntryExit;
+  if (trace) LogTrace("+%s::SetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
   const bool callbacks = m_Description.callbacks != nullptr;
   int32_t result = 1;
   const char* rest = nullptr;
+  const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
     LogTrace("%s", m_Description.textNotInitialized);
-    result = 0;
-  } else if ((rest = StripPrefix(a_pName)) != nullptr) {
-    result = SetProperty(rest, a_pValue, a_Type, a_Length);
+    result = m_Description.switches.uninitializedWriteResult;
+  } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
+    result = rule->writeIdent != nullptr ? m_pWrapper->SetProperty(rest, a_pValue, rule->writeIdent, a_Type, a_Length)
+                                         : SetProperty(rest, a_pValue, a_Type, a_Length);
   } else if (callbacks && (Is(a_pName, "ActivateCallback") || Is(a_pName, "DeactivateCallback"))) {
     result = SwitchCallback(a_pValue, a_Type, Is(a_pName, "ActivateCallback"));
   } else if (callbacks && Is(a_pName, "CallbackUserdata")) {
@@ -220,7 +231,7 @@ int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValu
     result = WriteEngine(a_pName, a_pValue, a_Type, a_Length);
   }
   if (result == 0) LogTrace("SetProperty failed");
-  LogTrace("-%s::SetProperty(%s)", className, OrNull(a_pName));
+  if (trace) LogTrace("-%s::SetProperty(%s)", className, OrNull(a_pName));
   return result;
 }
 
@@ -248,7 +259,8 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
       }
       if (auto* lastError = SlotFunction<engine_shape::GetLastError>(*engine.getLastError)) lastError(&error);
     }
-    if (result == 0 && error == kErrorBufferTooSmall && size < kMaxReadBuffer) {
+    if (result == 0 && error == kErrorBufferTooSmall && size < kMaxReadBuffer &&
+        m_Description.switches.retryOnBufferTooSmall) {
       // Capped, so that a size that is no power of two cannot pass the cap.
       size = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
       LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), size);

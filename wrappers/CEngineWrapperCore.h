@@ -63,6 +63,23 @@ struct CallbackEntry {
   const void* entry;
 };
 
+// A property-name prefix: the rest of the name is read or written again, by
+// the same wrapper (no ident) or through the dispatcher with the ident, which
+// sizes a read's buffer anew. Rows are tried in order; ended by no prefix.
+struct PrefixRule {
+  const char* prefix;
+  const char* readIdent;
+  const char* writeIdent;
+};
+
+// Where wrappers depart from the pattern in a yes or no.
+struct WrapperSwitches {
+  bool traceEntryExit = true;          // "+Class::GetProperty(...)" and the exit lines
+  bool retryOnBufferTooSmall = true;   // the error-47 doubling of reads
+  bool stopBindAtMissingExport = true; // else every export is tried and a gap is no failure
+  int32_t uninitializedWriteResult = 0;
+};
+
 // A plain function and its job twin; ended by a row without name.
 struct JobTwin {
   const char* name;
@@ -77,8 +94,7 @@ struct WrapperDescription {
   int32_t exportCount;
   EngineAccess engine;
   bool jobInterface;         // Initialize creates an engine job
-  // Stripped and read or written again by the same wrapper; ended by none.
-  const char* const* prefixes;
+  const PrefixRule* prefixes;
   const CallbackEntry* callbacks;  // none: no callback names
   // With the job interface on, "CWRFunction" values that begin with one of
   // `twinPrefixes` are mapped by `twins`; a selected value that begins with
@@ -90,6 +106,7 @@ struct WrapperDescription {
   const char* textNotInitialized;      // "PrintWrapper nicht initialisiert"
   const char* textBindFailed;          // "Print wrapper was not initialized"
   const char* textNoJob;               // "kein Handle bekommen, PrintWrapper bleibt uninitialized"
+  WrapperSwitches switches;
 };
 
 class CEngineWrapperCore : public CEngineWrapper {
@@ -144,7 +161,8 @@ class CEngineWrapperCore : public CEngineWrapper {
   virtual const char* EngineName(const char* a_pName) const { return a_pName; }
 
   // The steps of the pattern.
-  const char* StripPrefix(const char* a_pName) const;
+  // The rule whose prefix a present, non-empty name begins with, and the rest.
+  const PrefixRule* MatchPrefix(const char* a_pName, const char** a_ppRest) const;
   int32_t ReadEngine(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type);
   int32_t WriteEngine(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
   // A write of the wrapper's own through its SetProperty, which may set the

@@ -20,7 +20,7 @@ EngineSlot g_printSlots[kExportCount] = {
 #undef PRINT_SLOT
 };
 
-const char* const kPrefixes[] = {"CPR", "CWRPrint", nullptr};
+const PrefixRule kPrefixes[] = {{"CPR", nullptr, nullptr}, {"CWRPrint", nullptr, nullptr}, {nullptr, nullptr, nullptr}};
 const char* const kTwinPrefixes[] = {"CWRPrint", "CWRMail", nullptr};
 const char* const kJobPrefixes[] = {"CWRPrintJob", "CWRMailJob", nullptr};
 
@@ -77,6 +77,7 @@ const WrapperDescription kPrintDescription = {
     "PrintWrapper nicht initialisiert",
     "Print wrapper was not initialized",
     "kein Handle bekommen, PrintWrapper bleibt uninitialized",
+    {},
 };
 
 constexpr char kDeviceDataValue[] = "DeviceDataValue";
