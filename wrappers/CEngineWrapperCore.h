@@ -203,6 +203,7 @@ class CEngineWrapperCore : public CEngineWrapper {
 
  private:
   static int32_t UnknownUserdata(void* a_pUserdata);
+  static void TrackLive(const void* a_pWrapper, bool a_Live);
   int32_t m_InternalWrites = 0;
 };
 
