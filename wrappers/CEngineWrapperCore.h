@@ -6,6 +6,15 @@
 //
 // A wrapper whose engine departs from the pattern overrides the hook or step
 // that differs and builds on the protected steps for the rest.
+//
+// A wrapper's files:
+//   wrappers/engines/FooEngineExports.h  the export list as an X-macro, in
+//       binding order, and the records its callbacks pass;
+//   wrappers/CFooWrapper.h/.cpp  the slots made from that list, a
+//       WrapperDescription, the special names (GetSpecial/SetSpecial), the
+//       callback members with their static entries (RelayEntry, Relay) and
+//       one EngineThunk per function-table row (see CPrintWrapper);
+//   tests/engines/foo/FooStandIn.cpp  the stand-in engine over the same list.
 #pragma once
 
 #include <atomic>
