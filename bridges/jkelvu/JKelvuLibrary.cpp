@@ -21,14 +21,16 @@ struct ZubWrapperThreadGlobal {
   std::unique_ptr<Record> record;
 };
 
-CThreadVar<ZubWrapperThreadGlobal> g_threadGlobal;
+// Made and destroyed by the load and unload steps themselves: at process exit
+// C++ static destructors run before the unload step, which still needs it.
+CThreadVar<ZubWrapperThreadGlobal>* g_pThreadGlobal = nullptr;
 
 void ReleaseThreadGlobal(void* a_pValue) { delete static_cast<ZubWrapperThreadGlobal*>(a_pValue); }
 
 void DetachThread() {
-  ZubWrapperThreadGlobal* t_pGlobal = g_threadGlobal.Get();
+  ZubWrapperThreadGlobal* t_pGlobal = g_pThreadGlobal != nullptr ? g_pThreadGlobal->Get() : nullptr;
   if (t_pGlobal != nullptr) {
-    g_threadGlobal.Set(nullptr);
+    g_pThreadGlobal->Set(nullptr);
     ReleaseThreadGlobal(t_pGlobal);
   }
 }
@@ -39,8 +41,9 @@ __attribute__((constructor)) void AttachProcess() {
     // Engine libraries are loaded from the directory that holds this library.
     const std::string t_Directory = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&AttachProcess));
     g_handleManager->SetNativeLibPath(t_Directory.c_str());
-    g_threadGlobal.Init();
-    g_threadGlobal.Alloc(ReleaseThreadGlobal);
+    g_pThreadGlobal = new CThreadVar<ZubWrapperThreadGlobal>;
+    g_pThreadGlobal->Init();
+    g_pThreadGlobal->Alloc(ReleaseThreadGlobal);
     AttachThread();
   } catch (...) {
   }
@@ -52,7 +55,11 @@ __attribute__((destructor)) void DetachProcess() {
     CHandleManager* t_pManager = g_handleManager;
     g_handleManager = nullptr;
     delete t_pManager;
-    g_threadGlobal.Free();
+    if (g_pThreadGlobal != nullptr) {
+      g_pThreadGlobal->Free();
+      delete g_pThreadGlobal;
+      g_pThreadGlobal = nullptr;
+    }
   } catch (...) {
   }
 }
@@ -60,14 +67,17 @@ __attribute__((destructor)) void DetachProcess() {
 }  // namespace
 
 bool AttachThread() {
-  if (g_threadGlobal.Get() != nullptr) {
+  if (g_pThreadGlobal == nullptr) {
+    return false;
+  }
+  if (g_pThreadGlobal->Get() != nullptr) {
     return true;
   }
   auto* t_pGlobal = new (std::nothrow) ZubWrapperThreadGlobal;
   if (t_pGlobal == nullptr) {
     return false;
   }
-  if (g_threadGlobal.Set(t_pGlobal) == 0) {
+  if (g_pThreadGlobal->Set(t_pGlobal) == 0) {
     delete t_pGlobal;
     return false;
   }
