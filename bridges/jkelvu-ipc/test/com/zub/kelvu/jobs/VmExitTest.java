@@ -1,0 +1,67 @@
+package com.zub.kelvu.jobs;
+
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertTrue;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
+import org.junit.After;
+import org.junit.Before;
+import org.junit.Test;
+
+/** The end of a client's VM ends its job host through the kill message and leaves nothing behind. */
+public class VmExitTest {
+    private Path directory;
+
+    @Before
+    public void makeDirectory() throws IOException {
+        directory = Files.createTempDirectory("kelvu-ipc-exit-");
+    }
+
+    @After
+    public void removeDirectory() {
+        JobHost.removeAll(directory.toFile());
+    }
+
+    private static String read(Path file) throws Exception {
+        for (int i = 0; i < 200 && !Files.exists(file); ++i) {
+            Thread.sleep(100);
+        }
+        // The shell may still be writing the line it created the file for.
+        Thread.sleep(100);
+        return Files.exists(file) ? Files.readString(file, StandardCharsets.UTF_8).trim() : "(no file)";
+    }
+
+    @Test
+    public void hostEndsWithZeroAndTheQueueIsGone() throws Exception {
+        String java = Paths.get(System.getProperty("java.home"), "bin", "java").toString();
+        ProcessBuilder builder = new ProcessBuilder(java, "-Xcheck:jni",
+                "-Djava.library.path=" + System.getProperty("java.library.path"),
+                "-cp", System.getProperty("java.class.path"),
+                ExitProbe.class.getName(), directory.toString());
+        builder.redirectErrorStream(true);
+        Process probe = builder.start();
+        assertTrue("the probe ended", probe.waitFor(60, TimeUnit.SECONDS));
+        String output = new String(probe.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(output, 0, probe.exitValue());
+        assertFalse(output, output.contains("WARNING in native method"));
+        String name = output.lines().findFirst().orElse("");
+        assertTrue(output, name.startsWith("jkelvuMQ"));
+
+        assertEquals("the host's exit code", "0", read(directory.resolve("exit")));
+        String calls = read(directory.resolve("calls"));
+        assertTrue(calls, calls.contains("callback FormularCallback -> 1 data=Neu terminated=1 length=3"));
+        try (Stream<Path> shared = Files.list(Paths.get("/dev/shm"))) {
+            List<String> left = shared.map(path -> path.getFileName().toString())
+                    .filter(file -> file.contains(name)).toList();
+            assertEquals(List.of(), left);
+        }
+    }
+}
