@@ -123,13 +123,15 @@ bool MessageSplitter::receive(MessageFrame* frame) {
     return false;
   }
   for (int32_t i = 0; i < argc; ++i) {
-    // total <= maxFrameBytes, so length + 1 cannot wrap.
+    // total <= maxFrameBytes, so length + 1 cannot wrap. Every byte but the
+    // terminator is written below, or the cells are dropped.
     const uint32_t length = Load(window.get() + TableEnd(i));
-    cells[i].data = new (std::nothrow) unsigned char[length + uint64_t{1}]();
+    cells[i].data = new (std::nothrow) unsigned char[length + uint64_t{1}];
     if (cells[i].data == nullptr) {
       LogError("failed to allocate %d bytes of memory for argument %d", static_cast<int>(length + 1), i);
       return false;
     }
+    cells[i].data[length] = 0;
     cells[i].length = length;
   }
 

@@ -18,6 +18,7 @@ bool PosixObjectName(const char* operation, const char* name, std::string& posix
     LogError("%s: \"%s\" cannot name a shared object", operation, name != nullptr ? name : "(null)");
     return false;
   }
-  posixName.assign("/").append(name);
+  posixName.assign(length + 1, '/');
+  posixName.replace(1, length, name, length);
   return true;
 }

@@ -1,0 +1,364 @@
+// Round trips and frame throughput between two processes.
+//
+// A round trip is one small message and its answer. The message queue is set
+// against a pair of POSIX semaphores in shared memory (the floor: the least two
+// processes can do to wake each other) and a Unix domain socket ping-pong; the
+// frames of the splitter against memcpy of the same bytes. All are measured in
+// one run and printed with their ratios.
+//
+//   queue_bench [round trips per run] [runs] [frames per run]
+//
+// The second process is this program started again with "--serve ROLE ARGS".
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transport/MessageQueue.h"
+#include "transport/MessageSplitter.h"
+#include "transport/SharedMemory.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kMessageSize = 16;
+constexpr int32_t kRequestType = 1;
+constexpr int32_t kReplyType = 2;
+constexpr int32_t kFrameType = 3;
+constexpr int32_t kAckType = 4;
+constexpr uint32_t kFrameBytes = 1 << 20;
+const char kStop[kMessageSize] = "stop";
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "queue_bench: %s failed\n", what);
+  std::exit(2);
+}
+
+// The floor: two semaphores and the message in one shared mapping.
+struct FloorRegion {
+  sem_t ping;
+  sem_t pong;
+  char message[kMessageSize];
+};
+
+class Server {
+ public:
+  Server(const std::string& role, const std::vector<std::string>& args, int keepOpen = -1) {
+    std::vector<std::string> words{"/proc/self/exe", "--serve", role};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) Fail("posix_spawn");
+    if (keepOpen >= 0) close(keepOpen);
+  }
+  ~Server() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the serving process");
+  }
+
+ private:
+  pid_t pid = -1;
+};
+
+// Nanoseconds per call of `operation`, over `operations` calls.
+double Nanoseconds(int operations, const std::function<void()>& operation) {
+  const auto start = Clock::now();
+  for (int i = 0; i < operations; ++i) operation();
+  const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
+  return elapsed.count() / operations;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The median over `runs` (after one warm-up run) of Nanoseconds.
+double MedianNanoseconds(int runs, int operations, const std::function<void()>& operation) {
+  std::vector<double> perOperation;
+  for (int run = -1; run < runs; ++run) {
+    const double time = Nanoseconds(operations, operation);
+    if (run >= 0) perOperation.push_back(time);
+  }
+  return Median(perOperation);
+}
+
+std::string ObjectName(const char* what) { return "kelvu_bench_" + std::to_string(getpid()) + "_" + what; }
+
+void WriteAll(int fd, const void* bytes, size_t length) {
+  if (write(fd, bytes, length) != static_cast<ssize_t>(length)) Fail("socket write");
+}
+
+void ReadAll(int fd, void* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t got = read(fd, static_cast<char*>(bytes) + done, length - done);
+    if (got <= 0) Fail("socket read");
+    done += static_cast<size_t>(got);
+  }
+}
+
+// The type word and a payload of kMessageSize bytes: the text, padded with 0.
+std::vector<unsigned char> Message(int32_t type, const char* text) {
+  std::vector<unsigned char> message(MessageQueue::typeSize + kMessageSize, 0);
+  std::memcpy(message.data(), &type, sizeof type);
+  std::memcpy(message.data() + MessageQueue::typeSize, text, strnlen(text, kMessageSize));
+  return message;
+}
+
+// ---- the serving side -------------------------------------------------------
+
+int ServeFloor(const std::string& name) {
+  SharedMemory memory;
+  bool created = true;
+  if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || created) Fail("floor mapping");
+  auto* region = static_cast<FloorRegion*>(memory.getAddress());
+  for (;;) {
+    while (sem_wait(&region->ping) != 0) {}
+    if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
+    sem_post(&region->pong);
+  }
+}
+
+int ServeQueue(const std::string& name) {
+  MessageQueue queue;
+  if (!queue.open(name.c_str(), 0, 0)) Fail("queue open");
+  std::vector<unsigned char> buffer(MessageQueue::typeSize + queue.getMaxMessageSize());
+  for (;;) {
+    const uint32_t size = queue.receive(kRequestType, buffer.data(), 0, false);
+    if (size == 0) Fail("queue receive");
+    if (std::memcmp(buffer.data() + MessageQueue::typeSize, kStop, kMessageSize) == 0) return 0;
+    std::memcpy(buffer.data(), &kReplyType, sizeof kReplyType);
+    if (!queue.send(buffer.data(), size)) Fail("queue send");
+  }
+}
+
+int ServeSocket(const std::string& fd) {
+  const int socket = std::stoi(fd);
+  char message[kMessageSize];
+  for (;;) {
+    ReadAll(socket, message, sizeof message);
+    if (std::memcmp(message, kStop, kMessageSize) == 0) return 0;
+    WriteAll(socket, message, sizeof message);
+  }
+}
+
+// Receives frames; acknowledges every `batch` frames; a frame with
+// channel2Server 1 ends.
+int ServeFrames(const std::string& name, const std::string& batch) {
+  MessageQueue queue;
+  if (!queue.open(name.c_str(), 0, 0)) Fail("queue open");
+  MessageSplitter splitter(&queue, queue.getMaxMessageSize());
+  const int frames = std::stoi(batch);
+  for (int received = 1;; ++received) {
+    MessageFrame frame;
+    frame.type = kFrameType;
+    if (!splitter.receive(&frame)) Fail("frame receive");
+    delete[] frame.argv;
+    if (frame.channel2Server == 1) return 0;
+    if (received % frames == 0) {
+      const auto ack = Message(kAckType, "ack");
+      if (!queue.send(ack.data(), kMessageSize)) Fail("ack send");
+    }
+  }
+}
+
+// ---- the measuring side -----------------------------------------------------
+
+// One way of doing a round trip with a serving process: set up, one round
+// trip, and the stop.
+struct RoundTrip {
+  virtual ~RoundTrip() = default;
+  virtual void once() = 0;
+};
+
+class FloorRoundTrip : public RoundTrip {
+ public:
+  FloorRoundTrip() {
+    bool created = false;
+    if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || !created) Fail("floor mapping");
+    region = static_cast<FloorRegion*>(memory.getAddress());
+    if (sem_init(&region->ping, 1, 0) != 0 || sem_init(&region->pong, 1, 0) != 0) Fail("sem_init");
+    std::memset(region->message, 0, kMessageSize);
+    server = std::make_unique<Server>("floor", std::vector<std::string>{name});
+  }
+  ~FloorRoundTrip() override {
+    std::memcpy(region->message, kStop, kMessageSize);
+    sem_post(&region->ping);
+    server.reset();
+  }
+  void once() override {
+    std::memcpy(region->message, "ping", 5);
+    sem_post(&region->ping);
+    while (sem_wait(&region->pong) != 0) {}
+  }
+
+ private:
+  std::string name = ObjectName("floor");
+  SharedMemory memory;
+  FloorRegion* region = nullptr;
+  std::unique_ptr<Server> server;
+};
+
+class QueueRoundTrip : public RoundTrip {
+ public:
+  QueueRoundTrip() {
+    if (!queue.open(name.c_str(), 64, 4)) Fail("queue open");
+    reply.resize(MessageQueue::typeSize + queue.getMaxMessageSize());
+    server = std::make_unique<Server>("queue", std::vector<std::string>{name});
+  }
+  ~QueueRoundTrip() override {
+    const auto stop = Message(kRequestType, kStop);
+    if (!queue.send(stop.data(), kMessageSize)) Fail("queue send");
+    server.reset();
+  }
+  void once() override {
+    if (!queue.send(request.data(), kMessageSize)) Fail("queue send");
+    if (queue.receive(kReplyType, reply.data(), 0, false) != kMessageSize) Fail("queue receive");
+  }
+
+ private:
+  std::string name = ObjectName("queue");
+  MessageQueue queue;
+  std::vector<unsigned char> request = Message(kRequestType, "ping");
+  std::vector<unsigned char> reply;
+  std::unique_ptr<Server> server;
+};
+
+class SocketRoundTrip : public RoundTrip {
+ public:
+  SocketRoundTrip() {
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) Fail("socketpair");
+    mine = sockets[0];
+    // Only the server's end goes to the server.
+    const int flags = fcntl(sockets[1], F_GETFD);
+    if (flags < 0 || fcntl(sockets[1], F_SETFD, flags & ~FD_CLOEXEC) != 0) Fail("fcntl");
+    server = std::make_unique<Server>("socket", std::vector<std::string>{std::to_string(sockets[1])}, sockets[1]);
+  }
+  ~SocketRoundTrip() override {
+    WriteAll(mine, kStop, kMessageSize);
+    server.reset();
+    close(mine);
+  }
+  void once() override {
+    WriteAll(mine, message, sizeof message);
+    ReadAll(mine, message, sizeof message);
+  }
+
+ private:
+  int mine = -1;
+  char message[kMessageSize] = "ping";
+  std::unique_ptr<Server> server;
+};
+
+// Nanoseconds per 1 MiB frame of one cell, sent to the other process.
+double FrameTime(int runs, int frames, uint32_t windowSize) {
+  const std::string name = ObjectName("frames");
+  MessageQueue queue;
+  if (!queue.open(name.c_str(), windowSize, 16)) Fail("queue open");
+  MessageSplitter splitter(&queue, windowSize);
+  Server server("frames", {name, std::to_string(frames)});
+  CArgument cell;
+  std::vector<unsigned char> bytes(kFrameBytes, 0x42);
+  cell.Set(bytes.data(), kFrameBytes);
+  MessageFrame frame{kFrameType, 0, 0, 1, &cell};
+  std::vector<unsigned char> ack(MessageQueue::typeSize + queue.getMaxMessageSize());
+  int sent = 0;
+  const double result = MedianNanoseconds(runs, frames, [&] {
+    if (!splitter.send(&frame)) Fail("frame send");
+    if (++sent % frames == 0 && queue.receive(kAckType, ack.data(), 0, false) == 0) Fail("ack receive");
+  });
+  CArgument empty;
+  empty.Set(nullptr, 0);
+  MessageFrame stop{kFrameType, 1, 0, 1, &empty};
+  if (!splitter.send(&stop)) Fail("frame send");
+  return result;
+}
+
+double MemcpyTime(int runs, int frames) {
+  std::vector<unsigned char> from(kFrameBytes, 0x42);
+  std::vector<unsigned char> to(kFrameBytes);
+  return MedianNanoseconds(runs, frames, [&] {
+    std::memcpy(to.data(), from.data(), kFrameBytes);
+    // Keeps the copy from being optimised away.
+    asm volatile("" : : "r"(to.data()) : "memory");
+  });
+}
+
+double MiBPerSecond(double nanoseconds) { return 1e9 / nanoseconds; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--serve") == 0) {
+    const std::string role = argv[2];
+    const std::vector<std::string> args(argv + 3, argv + argc);
+    if (role == "floor") return ServeFloor(args.at(0));
+    if (role == "queue") return ServeQueue(args.at(0));
+    if (role == "socket") return ServeSocket(args.at(0));
+    if (role == "frames") return ServeFrames(args.at(0), args.at(1));
+    return 2;
+  }
+  const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  const int frames = argc > 3 ? std::atoi(argv[3]) : 64;
+  if (roundTrips <= 0 || runs <= 0 || frames <= 0) {
+    std::fprintf(stderr, "usage: queue_bench [round trips per run] [runs] [frames per run]\n");
+    return 2;
+  }
+
+  // The three run in turn, run after run, so that a change of the machine's
+  // load between runs touches all three alike.
+  std::vector<double> times[3];
+  {
+    FloorRoundTrip floorTrip;
+    QueueRoundTrip queueTrip;
+    SocketRoundTrip socketTrip;
+    RoundTrip* const trips[3] = {&floorTrip, &queueTrip, &socketTrip};
+    for (int run = -1; run < runs; ++run) {
+      for (int kind = 0; kind < 3; ++kind) {
+        const double time = Nanoseconds(roundTrips, [&] { trips[kind]->once(); });
+        if (run >= 0) times[kind].push_back(time);
+      }
+    }
+  }
+  const double floor = Median(times[0]);
+  const double queue = Median(times[1]);
+  const double socket = Median(times[2]);
+  std::printf("Round trip of a %u-byte message and its answer between two processes\n", kMessageSize);
+  std::printf("(median of %d runs of %d round trips, the three kinds in turn)\n", runs, roundTrips);
+  std::printf("  %-28s %9.2f us\n", "semaphore pair (floor)", floor / 1000);
+  std::printf("  %-28s %9.2f us   %5.2f x floor\n", "message queue", queue / 1000, queue / floor);
+  std::printf("  %-28s %9.2f us   %5.2f x floor\n", "Unix domain socket", socket / 1000, socket / floor);
+  std::printf("  queue / socket: %.2f\n\n", queue / socket);
+
+  const double copy = MemcpyTime(runs, frames);
+  std::printf("One 1 MiB frame (one cell) to another process (median of %d runs of %d frames)\n", runs, frames);
+  std::printf("  %-28s %9.1f MiB/s\n", "memcpy of 1 MiB", MiBPerSecond(copy));
+  for (const uint32_t window : {4096u, 65536u}) {
+    const double frame = FrameTime(runs, frames, window);
+    char label[64];
+    std::snprintf(label, sizeof label, "frame, window %u KiB", window / 1024);
+    std::printf("  %-28s %9.1f MiB/s   %5.2f x memcpy time\n", label, MiBPerSecond(frame), frame / copy);
+  }
+  return 0;
+}
