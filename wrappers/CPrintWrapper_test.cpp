@@ -419,6 +419,17 @@ TEST_F(PrintCallbackTest, RecCopiesTheAnswerBackWithinTheEngineBuffer) {
   }
 }
 
+TEST_F(PrintCallbackTest, RecCopiesNothingIntoABufferOfNegativeLength) {
+  g_client = [](int32_t, CArgument* cells) { cells[5].SetString("far too long an answer"); };
+  StandInCallbackArgs args{};
+  args.text = "abc";
+  args.capacity = -1;
+  Fire("RecCallback", "FormularCallback", args);
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].cells[5], "");
+  EXPECT_TRUE(EngineLogged("callback FormularCallback -> 1 data= terminated=0 length=-1"));
+}
+
 TEST_F(PrintCallbackTest, PageAndSignCallbacksSendTheirRecordsInCellOrder) {
   StandInCallbackArgs page{};
   // ActPageNr, unnamed 1, unnamed 2, PageCount, PrevPos, NextPos, StartPageMetaPos, unnamed 3, StateMultiDoc
@@ -539,6 +550,29 @@ TEST_F(PrintWrapperTest, RemoteCallFailuresAndSoundArguments) {
   control.ClearLog();
   EXPECT_EQ(SetText("CWRExecute", "abc"), 0);
   EXPECT_NE(EngineLog().find("name=(null),value=-,length=4) -> 0"), std::string::npos) << EngineLog();
+}
+
+// A pointer a client hands back is taken only when this container handed it out.
+TEST_F(PrintWrapperTest, RemoteCallsTakeOnlyHandedOutPointers) {
+  ASSERT_EQ(SetNumber("Copies", 3), 1);
+  std::vector<CArgument> read = Cells("getPointerProperty", "Copies");
+  ASSERT_EQ(Run(read), 1);
+  const intptr_t handedOut = read[4].GetPointer();
+  ASSERT_NE(handedOut, 0);
+
+  ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+  std::vector<CArgument> write = Cells("setPointerProperty", "CWRExecute");
+  write[4].SetPointer(handedOut);
+  EXPECT_EQ(Run(write), 1);
+  int32_t version = 0;
+  std::memcpy(&version, reinterpret_cast<const void*>(handedOut), sizeof version);
+  EXPECT_EQ(version, 0x01020003);
+
+  ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+  int32_t local = 0;
+  write[4].SetPointer(reinterpret_cast<intptr_t>(&local));
+  EXPECT_EQ(Run(write), 0);
+  EXPECT_EQ(local, 0);
 }
 
 TEST_F(PrintWrapperTest, WithoutTheJobInterfaceThePlainExportsServe) {
