@@ -1,6 +1,10 @@
 # The JDK the bridges are built and tested with: the one whose javac is on the
 # path (Debian's openjdk-17-jdk), its JNI headers, and JUnit 4.
 #
+# kelvu_java_jar(NAME SOURCES file... [DEPENDS target...])
+# compiles test sources (warnings are errors, JUnit 4 on the class path) into
+# ${KELVU_JAVA_DIR}/NAME.jar; DEPENDS are the libraries its tests load.
+#
 # kelvu_java_test(NAME CLASS class CLASSPATH jar... [LIBRARY_PATH dir] [ENVIRONMENT var=value...]
 #                 [LABELS label...])
 # runs one JUnit 4 test class in a real VM, with -Xcheck:jni: a JNI warning
@@ -20,6 +24,18 @@ if(KELVU_TESTS)
   find_jar(KELVU_JUNIT4_JAR NAMES junit4 PATHS /usr/share/java REQUIRED)
   find_jar(KELVU_HAMCREST_JAR NAMES hamcrest-core hamcrest PATHS /usr/share/java REQUIRED)
 endif()
+
+set(KELVU_JAVA_DIR ${CMAKE_BINARY_DIR}/java)
+
+function(kelvu_java_jar name)
+  cmake_parse_arguments(J "" "" "SOURCES;DEPENDS" ${ARGN})
+  # UseJava puts a made-up directory on the class path; that alone is no warning.
+  set(CMAKE_JAVA_COMPILE_FLAGS -Xlint:all,-path -Werror)
+  add_jar(${name} SOURCES ${J_SOURCES} INCLUDE_JARS ${KELVU_JUNIT4_JAR} OUTPUT_DIR ${KELVU_JAVA_DIR})
+  if(J_DEPENDS)
+    add_dependencies(${name} ${J_DEPENDS})
+  endif()
+endfunction()
 
 function(kelvu_java_test name)
   if(NOT KELVU_TESTS)
