@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <jni.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -21,7 +22,7 @@ F Control(const char* a_pName) {
   return reinterpret_cast<F>(platform::FindSymbol(g_engine, a_pName));
 }
 
-// Null references and null functions fail loudly in Java, not here.
+// A control function the engine lacks fails the Java test, not the VM.
 void ThrowState(JNIEnv* a_pEnv, const char* a_pMessage) {
   jclass t_Class = a_pEnv->FindClass("java/lang/IllegalStateException");
   if (t_Class != nullptr) a_pEnv->ThrowNew(t_Class, a_pMessage);
