@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridges/common/JavaCells.h"
+#include "bridges/common/JavaLibrary.h"
 #include "bridges/jkelvu-ipc/IpcBridge.h"
 #include "bridges/jkelvu-ipc/IpcClient.h"
 #include "transport/CArgument.h"
@@ -14,10 +15,6 @@ javacells::BridgeClasses g_javaClasses;
 std::atomic<JavaVM*> g_javaVM{nullptr};
 
 namespace {
-
-// "Unerwartete Ausnahme beim Ausführen einer native JKelvuJob-Funktion", in
-// the modified UTF-8 that JNI takes.
-constexpr char NATIVE_FAILURE[] = "Unerwartete Ausnahme beim Ausf\xC3\xBChren einer native JKelvuJob-Funktion";
 
 constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
 
@@ -53,22 +50,9 @@ int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Co
 
 extern "C" {
 
-JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
-  JNIEnv* t_pEnv = nullptr;
-  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) != JNI_OK) {
-    return JNI_ERR;
-  }
-  // What cannot be resolved now is tried again on first use.
-  g_javaClasses.Get(t_pEnv);
-  return JNI_VERSION_1_6;
-}
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) { return javacells::OnLoad(a_pVm, g_javaClasses); }
 
-JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) {
-  JNIEnv* t_pEnv = nullptr;
-  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) == JNI_OK) {
-    g_javaClasses.Release(t_pEnv);
-  }
-}
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
 
 JNIEXPORT jlong JNICALL Java_com_zub_kelvu_jobs_NembraStub_createIpcMessageQueue(
     JNIEnv* a_pEnv, jclass /*stub*/, jint a_Enable, jint a_MaxConcurrent, jint a_MaxMessageSize,
@@ -103,7 +87,7 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_
   } catch (...) {
     try {
       LogTrace("!!! native Exception in execute[][]");
-      g_javaClasses.ThrowNative(a_pEnv, NATIVE_FAILURE);
+      g_javaClasses.ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
     } catch (...) {
     }
     return JNI_FALSE;
