@@ -23,7 +23,7 @@ ModuleEntry g_moduleTable[] = {
     {"pdf", "zubpdf32.dll", {}},
     {"gs", "zubgs32.dll", {}},
     {"job", "ZubJob32.dll", {}},
-    {"jawt", "jawt.dll", {}},
+    {"jawt", "libjawt.so", {}},  // the JDK's own AWT library keeps its platform name
     {"pad", "zubpad32.dll", {}},
     {"diff", "zubdiff32.dll", {}},
     {"trovixApi", "ZUBpdfTrAPI.dll", {}},

@@ -29,7 +29,7 @@ TEST(ModuleTableTest, NamesSixteenEngineLibraries) {
     const char* fileName;
   };
   for (const Row& row : {Row{0, "ocr", "zubocr32.dll"}, Row{5, "dlg", "zubdialg.dll"}, Row{10, "job", "ZubJob32.dll"},
-                         Row{11, "jawt", "jawt.dll"}, Row{14, "trovixApi", "ZUBpdfTrAPI.dll"},
+                         Row{11, "jawt", "libjawt.so"}, Row{14, "trovixApi", "ZUBpdfTrAPI.dll"},
                          Row{15, "tiftrovixApi", "ZUBtifTrAPI.dll"}}) {
     EXPECT_STREQ(g_moduleTable[row.index].ident, row.ident);
     EXPECT_STREQ(g_moduleTable[row.index].fileName, row.fileName);
