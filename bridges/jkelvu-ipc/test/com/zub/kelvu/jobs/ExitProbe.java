@@ -13,8 +13,8 @@ import java.util.List;
 
 /**
  * A client application in a VM of its own: creates a queue, starts the job host on it, runs a job
- * whose callback changes cells, and ends. Its argument is a directory that gets the host's exit
- * code ("exit") and the engine's call log ("calls"). Prints the queue's name.
+ * with a callback, and ends. Its argument is the file that gets the host's exit code. Prints the
+ * queue's name.
  */
 public final class ExitProbe {
     private ExitProbe() {}
@@ -26,7 +26,7 @@ public final class ExitProbe {
     }
 
     public static void main(String[] args) throws Exception {
-        Path directory = Paths.get(args[0]);
+        Path exitFile = Paths.get(args[0]);
         Path logDirectory = JobHost.loggingDirectory();
         long queue = NembraStub.createIpcMessageQueue(1, 2, JobHost.MESSAGE_SIZE, 64, logDirectory + "/");
         String name = NembraStub.getMqName(queue);
@@ -37,32 +37,31 @@ public final class ExitProbe {
         List<String> command = new ArrayList<>();
         command.add("/bin/sh");
         command.add("-c");
-        command.add("LD_PRELOAD=\"$KELVU_PRELOAD\" \"$0\" \"$@\"; echo $? > \"$KELVU_EXIT\"");
+        command.add("\"$0\" \"$@\"; echo $? > \"$KELVU_EXIT\"");
         command.addAll(JobHost.command(name, 2, logDirectory));
         ProcessBuilder builder = new ProcessBuilder(command);
-        JobHost.script(builder.environment(), JobHost.REC_CALLBACK, directory.resolve("calls"));
-        builder.environment().put("KELVU_PRELOAD", builder.environment().remove("LD_PRELOAD"));
-        builder.environment().put("KELVU_EXIT", directory.resolve("exit").toString());
+        builder.environment().put("KELVU_EXIT", exitFile.toString());
         builder.redirectErrorStream(true);
         builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
         builder.start();
 
+        check(NembraStub.execute(queue, job("setStringProperty", 0, "format", text("StandIn.Script"),
+                text("ZubPrJobPrint;FormularCallback;values=4;text=Alt;capacity=32")), null), "StandIn.Script");
         byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
         check(NembraStub.execute(queue, cells, null), "getNewHandle");
         long handle = readLong(cells[3]);
         check(NembraStub.execute(queue, job("setStringProperty", handle, "format", text("ActivateCallback"),
                 text("RecCallback")), null), "ActivateCallback");
+        boolean[] called = {false};
         NembraStub.setCallbackHandler(callback -> {
-            if ("FormatOnRec".equals(readText(callback[2]))) {
-                callback[6] = text("Neu");
-                callback[7] = longCell(3);
-            }
+            called[0] = "FormatOnRec".equals(readText(callback[2]));
             return true;
         });
         check(NembraStub.execute(queue, job("setStringProperty", handle, "format", text("CWRFunction"),
                 text("CWRPrint")), null), "CWRFunction");
         check(NembraStub.execute(queue, job("setLongProperty", handle, "format", text("CWRExecute"), longCell(0)),
                 null), "CWRExecute");
+        check(called[0], "the callback");
         // The VM's exit sends the kill message.
     }
 }

@@ -7,40 +7,17 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Map;
-import java.util.concurrent.TimeUnit;
 
 /**
  * The job host as a client application starts it: the program beside the bridge, with the queue's
- * name, its worker count, the queue's maximum message size and a logging directory. The stand-in
- * engine inside it is set up through the preloaded script library.
+ * name, its worker count, the queue's maximum message size and a logging directory. The print
+ * stand-in it loads lies beside it.
  */
 final class JobHost {
     /** The build's output directory: the tests run in it. */
     static final Path BIN = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
 
     static final int MESSAGE_SIZE = 4096;
-
-    /** A callback the engine fires when a job of the handle prints (after ActivateCallback). */
-    static final String FIELD_CALLBACK = "ZubPrJobPrint,FieldAnalyzeCallback,7,Feldinhalt,0";
-    static final String REC_CALLBACK = "ZubPrJobPrint,FormularCallback,4,Alt,32";
-
-    private final Process process;
-
-    private JobHost(Process process) {
-        this.process = process;
-    }
-
-    /** The environment that sets the engine up inside the host; its call log goes to callLog. */
-    static void script(Map<String, String> environment, String callbacks, Path callLog) {
-        environment.put("LD_PRELOAD", BIN.resolve("libIpcEngineScript.so").toString());
-        environment.put("KELVU_SCRIPT_ENGINE", BIN.resolve("zubprt32.dll").toString());
-        environment.put("KELVU_SCRIPT_KINDS", "Copies=1");
-        environment.put("KELVU_SCRIPT_CALLBACKS", callbacks);
-        if (callLog != null) {
-            environment.put("KELVU_SCRIPT_LOG", callLog.toString());
-        }
-    }
 
     static List<String> command(String queueName, int workers, Path logDirectory) {
         List<String> command = new ArrayList<>();
@@ -53,21 +30,12 @@ final class JobHost {
         return command;
     }
 
-    static JobHost start(String queueName, int workers, Path logDirectory) throws IOException {
+    /** A host that still runs at the end ends at the VM's exit, through the kill message. */
+    static void start(String queueName, int workers, Path logDirectory) throws IOException {
         ProcessBuilder builder = new ProcessBuilder(command(queueName, workers, logDirectory));
-        script(builder.environment(), FIELD_CALLBACK, null);
         builder.redirectErrorStream(true);
         builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
-        return new JobHost(builder.start());
-    }
-
-    boolean isRunning() {
-        return process.isAlive();
-    }
-
-    /** The exit code, or null while it still runs after the time given. */
-    Integer waitFor(long milliseconds) throws InterruptedException {
-        return process.waitFor(milliseconds, TimeUnit.MILLISECONDS) ? process.exitValue() : null;
+        builder.start();
     }
 
     /** A directory with the logging library and a configuration that writes every line to log.txt. */

@@ -30,6 +30,9 @@ import org.junit.Test;
 
 /** Jobs over the queue into a real job host and the print stand-in engine inside it. */
 public class QueueTest {
+    private static final String FIELD_SCRIPT = "ZubPrJobPrint;FieldAnalyzeCallback;values=7;text=Feldinhalt";
+    private static final String REC_SCRIPT = "ZubPrJobPrint;FormularCallback;values=4;text=Alt;capacity=32";
+
     private static Path logDirectory;
     /** Served for the whole class by a host with three workers. */
     private static long queue;
@@ -45,6 +48,9 @@ public class QueueTest {
         logDirectory = JobHost.loggingDirectory();
         queue = create(4);
         JobHost.start(NembraStub.getMqName(queue), 3, logDirectory);
+        // The engine in the host fires these when a job of a handle with the callback prints.
+        assertTrue(set(queue, 0, "String", "StandIn.Script", text(FIELD_SCRIPT)));
+        assertTrue(set(queue, 0, "String", "StandIn.Script", text(REC_SCRIPT)));
     }
 
     @AfterClass
@@ -90,6 +96,13 @@ public class QueueTest {
         return set(on, handle, "Long", "CWRExecute", longCell(0));
     }
 
+    /** What the engine in the host saw since the last call. */
+    private static String engineLog() {
+        String log = readText(get(queue, 0, "String", "StandIn.CallLog"));
+        assertTrue(set(queue, 0, "String", "StandIn.ClearLog", text("")));
+        return log;
+    }
+
     private static long count(List<String> lines, String line) {
         return lines.stream().filter(line::equals).count();
     }
@@ -106,10 +119,11 @@ public class QueueTest {
         assertTrue(set(queue, handle, "String", "Title", text("Rechnung")));
         assertEquals("Rechnung", readText(get(queue, handle, "String", "Title")));
 
-        assertTrue(set(queue, handle, "Int", "Copies", intCell(3)));
-        assertEquals(3, readLong(get(queue, handle, "Int", "Copies")));
-        assertTrue(set(queue, handle, "Long", "Copies", longCell(-5)));
-        assertEquals(-5, readLong(get(queue, handle, "Long", "Copies")));
+        // The engine keeps this one as a number.
+        assertTrue(set(queue, handle, "Int", "ParentHwnd", intCell(3)));
+        assertEquals(3, readLong(get(queue, handle, "Int", "ParentHwnd")));
+        assertTrue(set(queue, handle, "Long", "ParentHwnd", longCell(-5)));
+        assertEquals(-5, readLong(get(queue, handle, "Long", "ParentHwnd")));
 
         byte[][] missing = job("getIntProperty", handle, "format", text("NoSuchProperty"), new byte[0]);
         assertFalse(NembraStub.execute(queue, missing, null));
@@ -160,13 +174,45 @@ public class QueueTest {
     }
 
     @Test
+    public void changedCellsReachTheEngine() {
+        long handle = newHandle(queue);
+        assertTrue(set(queue, handle, "String", "ActivateCallback", text("RecCallback")));
+        engineLog();
+        NembraStub.setCallbackHandler(cells -> {
+            if ("FormatOnRec".equals(readText(cells[2])) && "Alt".equals(readText(cells[6]))) {
+                cells[6] = text("Neu");
+                cells[7] = longCell(3);
+            }
+            return true;
+        });
+        assertTrue(call(queue, handle, "CWRPrint"));
+        String log = engineLog();
+        assertTrue(log, log.contains("callback FormularCallback -> 1 data=Neu terminated=1 length=3"));
+
+        // A long 0 in the result cell answers the engine false.
+        NembraStub.setCallbackHandler(cells -> {
+            cells[4] = longCell(0);
+            return true;
+        });
+        assertTrue(call(queue, handle, "CWRPrint"));
+        log = engineLog();
+        assertTrue(log, log.contains("callback FormularCallback -> 0 data=Alt"));
+        release(queue, handle);
+    }
+
+    @Test
     public void callbackThatThrowsLeavesTheJobRunning() {
         long handle = newHandle(queue);
         assertTrue(set(queue, handle, "String", "ActivateCallback", text("FieldCallback")));
+        engineLog();
         NembraStub.setCallbackHandler(cells -> {
+            cells[4] = longCell(0);
             throw new IllegalStateException("the client failed");
         });
         assertTrue(call(queue, handle, "CWRPrint"));
+        // The cells went back as they came: the engine got its default answer.
+        String log = engineLog();
+        assertTrue(log, log.contains("callback FieldAnalyzeCallback -> 1"));
         assertTrue(set(queue, handle, "String", "Title", text("weiter")));
         release(queue, handle);
     }

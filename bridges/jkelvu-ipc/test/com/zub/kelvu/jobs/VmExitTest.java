@@ -18,16 +18,17 @@ import org.junit.Test;
 
 /** The end of a client's VM ends its job host through the kill message and leaves nothing behind. */
 public class VmExitTest {
-    private Path directory;
+    private Path exitFile;
 
     @Before
-    public void makeDirectory() throws IOException {
-        directory = Files.createTempDirectory("kelvu-ipc-exit-");
+    public void makeFile() throws IOException {
+        exitFile = Files.createTempFile("kelvu-ipc-exit-", "");
+        Files.delete(exitFile);
     }
 
     @After
-    public void removeDirectory() {
-        JobHost.removeAll(directory.toFile());
+    public void removeFile() throws IOException {
+        Files.deleteIfExists(exitFile);
     }
 
     private static String read(Path file) throws Exception {
@@ -45,7 +46,7 @@ public class VmExitTest {
         ProcessBuilder builder = new ProcessBuilder(java, "-Xcheck:jni",
                 "-Djava.library.path=" + System.getProperty("java.library.path"),
                 "-cp", System.getProperty("java.class.path"),
-                ExitProbe.class.getName(), directory.toString());
+                ExitProbe.class.getName(), exitFile.toString());
         builder.redirectErrorStream(true);
         Process probe = builder.start();
         assertTrue("the probe ended", probe.waitFor(60, TimeUnit.SECONDS));
@@ -55,9 +56,7 @@ public class VmExitTest {
         String name = output.lines().findFirst().orElse("");
         assertTrue(output, name.startsWith("jkelvuMQ"));
 
-        assertEquals("the host's exit code", "0", read(directory.resolve("exit")));
-        String calls = read(directory.resolve("calls"));
-        assertTrue(calls, calls.contains("callback FormularCallback -> 1 data=Neu terminated=1 length=3"));
+        assertEquals("the host's exit code", "0", read(exitFile));
         try (Stream<Path> shared = Files.list(Paths.get("/dev/shm"))) {
             List<String> left = shared.map(path -> path.getFileName().toString())
                     .filter(file -> file.contains(name)).toList();
