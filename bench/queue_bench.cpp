@@ -6,12 +6,17 @@
 // frames of the splitter against memcpy of the same bytes. All are measured in
 // one run and printed with their ratios.
 //
-//   queue_bench [round trips per run] [runs] [frames per run]
+//   queue_bench [round trips per run] [runs] [frames per run] [client CPU] [server CPU]
+//
+// With the two CPU numbers, this process runs on the first and every serving
+// process on the second, so that the scheduler's placement of the two
+// processes, which moves a round trip by a factor of two on its own, is the
+// same for every kind.
 //
 // The second process is this program started again with "--serve ROLE ARGS".
 #include <fcntl.h>
+#include <sched.h>
 #include <semaphore.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -50,6 +55,17 @@ const char kStop[kMessageSize] = "stop";
   std::exit(2);
 }
 
+int g_clientCpu = -1;
+int g_serverCpu = -1;
+
+void PinTo(int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (sched_setaffinity(0, sizeof set, &set) != 0) Fail("sched_setaffinity");
+}
+
 // The floor: two semaphores and the message in one shared mapping.
 struct FloorRegion {
   sem_t ping;
@@ -65,7 +81,10 @@ class Server {
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The child inherits the CPU of its parent at its start.
+    PinTo(g_serverCpu);
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) Fail("posix_spawn");
+    PinTo(g_clientCpu);
     if (keepOpen >= 0) close(keepOpen);
   }
   ~Server() {
@@ -318,13 +337,19 @@ int main(int argc, char** argv) {
     if (role == "frames") return ServeFrames(args.at(0), args.at(1));
     return 2;
   }
-  const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 20000;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-  const int frames = argc > 3 ? std::atoi(argv[3]) : 64;
-  if (roundTrips <= 0 || runs <= 0 || frames <= 0) {
-    std::fprintf(stderr, "usage: queue_bench [round trips per run] [runs] [frames per run]\n");
+  const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 31;
+  const int frames = argc > 3 ? std::atoi(argv[3]) : 16;
+  if (argc > 5) {
+    g_clientCpu = std::atoi(argv[4]);
+    g_serverCpu = std::atoi(argv[5]);
+  }
+  if (roundTrips <= 0 || runs <= 0 || frames <= 0 || argc == 5) {
+    std::fprintf(stderr, "usage: queue_bench [round trips per run] [runs] [frames per run] [client CPU] [server CPU]\n");
     return 2;
   }
+  PinTo(g_clientCpu);
+  if (g_clientCpu >= 0) std::printf("client on CPU %d, servers on CPU %d\n", g_clientCpu, g_serverCpu);
 
   // The three run in turn, run after run, so that a change of the machine's
   // load between runs touches all three alike.

@@ -1,8 +1,8 @@
 #include "transport/Semaphore.h"
 
-#include <pthread.h>
 #include <semaphore.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -11,12 +11,13 @@
 
 namespace {
 
-// A POSIX semaphore does not know a maximum count, so releases go through a
-// lock that reads the count before raising it; waits only lower the count and
-// take no lock.
+// A POSIX semaphore does not know a maximum count. `tokens` does: a release
+// reserves its counts there before posting them, a wait gives its count back
+// after taking it, so the semaphore's value never exceeds tokens, and tokens
+// never exceed the maximum. No lock is held while the peer is woken.
 struct State {
   sem_t semaphore;
-  pthread_mutex_t releaseLock;
+  int32_t tokens;
   int32_t maximumCount;
 };
 
@@ -28,36 +29,18 @@ struct Counts {
 
 State* Native(void* handle) { return static_cast<State*>(handle); }
 
+std::atomic_ref<int32_t> Tokens(State& state) { return std::atomic_ref<int32_t>(state.tokens); }
+
 bool InitialiseSemaphore(void* object, void* context) {
   const auto& counts = *static_cast<const Counts*>(context);
   State& state = *Native(object);
   state.maximumCount = counts.maximum;
+  state.tokens = counts.initial;
   if (sem_init(&state.semaphore, counts.shared, static_cast<unsigned>(counts.initial)) != 0) {
     LogSystemError("Semaphore::open(): couldn't open semaphore");
     return false;
   }
-  pthread_mutexattr_t attributes;
-  int result = pthread_mutexattr_init(&attributes);
-  if (result == 0) {
-    result = pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-    if (result == 0 && counts.shared != 0) result = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-    if (result == 0) result = pthread_mutex_init(&state.releaseLock, &attributes);
-    pthread_mutexattr_destroy(&attributes);
-  }
-  if (result != 0) {
-    sem_destroy(&state.semaphore);
-    errno = result;
-    LogSystemError("Semaphore::open(): couldn't open semaphore");
-    return false;
-  }
   return true;
-}
-
-bool LockForRelease(State& state) {
-  const int result = pthread_mutex_lock(&state.releaseLock);
-  // A releaser that died here left the count valid: nothing to repair.
-  if (result == EOWNERDEAD) return pthread_mutex_consistent(&state.releaseLock) == 0;
-  return result == 0;
 }
 
 }  // namespace
@@ -95,18 +78,23 @@ bool Semaphore::release(int32_t count) {
     return false;
   }
   State& state = *Native(handle);
-  if (!LockForRelease(state)) return false;
-  int value = 0;
-  bool result = sem_getvalue(&state.semaphore, &value) == 0;
-  if (result && static_cast<int64_t>(value) + count > state.maximumCount) {
-    errno = EOVERFLOW;
-    result = false;
+  auto tokens = Tokens(state);
+  int32_t value = tokens.load();
+  do {
+    if (static_cast<int64_t>(value) + count > state.maximumCount) {
+      errno = EOVERFLOW;
+      return false;
+    }
+  } while (!tokens.compare_exchange_weak(value, value + count));
+  for (int32_t posted = 0; posted < count; ++posted) {
+    if (sem_post(&state.semaphore) != 0) {
+      const int error = errno;
+      tokens.fetch_sub(count - posted);
+      errno = error;
+      return false;
+    }
   }
-  for (int32_t i = 0; result && i < count; ++i) result = sem_post(&state.semaphore) == 0;
-  const int error = errno;
-  pthread_mutex_unlock(&state.releaseLock);
-  errno = error;
-  return result;
+  return true;
 }
 
 bool Semaphore::wait() {
@@ -117,6 +105,7 @@ bool Semaphore::wait() {
   while (sem_wait(&Native(handle)->semaphore) != 0) {
     if (errno != EINTR) return false;
   }
+  Tokens(*Native(handle)).fetch_sub(1);
   return true;
 }
 
@@ -125,6 +114,7 @@ bool Semaphore::tryWait() {
   while (sem_trywait(&Native(handle)->semaphore) != 0) {
     if (errno != EINTR) return false;
   }
+  Tokens(*Native(handle)).fetch_sub(1);
   return true;
 }
 
@@ -134,7 +124,6 @@ bool Semaphore::close() {
   if (memory.getAddress() == nullptr) {
     State* state = Native(handle);
     sem_destroy(&state->semaphore);
-    pthread_mutex_destroy(&state->releaseLock);
     delete state;
     handle = nullptr;
     return true;
