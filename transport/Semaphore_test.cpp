@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/logging/LogCapture.h"
 #include "transport/TestProcess.h"
@@ -59,6 +61,23 @@ TEST_F(SemaphoreTest, MaximumCountIsHonoured) {
   EXPECT_FALSE(semaphore.release(0));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(semaphore.tryWait());
   EXPECT_FALSE(semaphore.tryWait());
+}
+
+TEST_F(SemaphoreTest, RacingReleasesStopAtTheMaximum) {
+  Semaphore semaphore;
+  ASSERT_TRUE(semaphore.open(UniqueObjectName("race").c_str(), 0, 3));
+  std::atomic<int> released{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) released += semaphore.release(1) ? 1 : 0;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(released, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(semaphore.tryWait());
+  EXPECT_FALSE(semaphore.tryWait());
+  EXPECT_TRUE(semaphore.release(3));
 }
 
 TEST_F(SemaphoreTest, CountsAreSharedWithAnotherProcess) {
