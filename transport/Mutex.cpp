@@ -86,18 +86,11 @@ bool Mutex::unlock() {
 }
 
 bool Mutex::close() {
-  if (handle == nullptr) return true;
-  if (memory.getAddress() == nullptr) {
-    // Unnamed: ours alone. A named mutex may still be used by other processes.
-    pthread_mutex_destroy(Native(handle));
-    delete Native(handle);
-    handle = nullptr;
-    return true;
-  }
-  handle = nullptr;
-  if (!memory.close()) {
-    LogSystemError("Mutex::close(): couldn't close mutex");
-    return false;
-  }
-  return true;
+  return CloseSharedObject(
+      memory, handle,
+      [](void* mutex) {
+        pthread_mutex_destroy(Native(mutex));
+        delete Native(mutex);
+      },
+      "Mutex::close(): couldn't close mutex");
 }

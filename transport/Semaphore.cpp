@@ -121,17 +121,11 @@ bool Semaphore::tryWait() {
 bool Semaphore::close() {
   if (handle == nullptr) return true;
   LogDetail("Semaphore::close(): closing semaphore");
-  if (memory.getAddress() == nullptr) {
-    State* state = Native(handle);
-    sem_destroy(&state->semaphore);
-    delete state;
-    handle = nullptr;
-    return true;
-  }
-  handle = nullptr;
-  if (!memory.close()) {
-    LogSystemError("Semaphore::close(): couldn't close semaphore");
-    return false;
-  }
-  return true;
+  return CloseSharedObject(
+      memory, handle,
+      [](void* state) {
+        sem_destroy(&Native(state)->semaphore);
+        delete Native(state);
+      },
+      "Semaphore::close(): couldn't close semaphore");
 }

@@ -45,3 +45,18 @@ void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* 
   memory.close();
   return nullptr;
 }
+
+bool CloseSharedObject(SharedMemory& memory, void*& object, void (*destroy)(void* object), const char* failure) {
+  void* const closing = object;
+  object = nullptr;
+  if (closing == nullptr) return true;
+  if (memory.getAddress() == nullptr) {
+    destroy(closing);
+    return true;
+  }
+  if (!memory.close()) {
+    LogSystemError("%s", failure);
+    return false;
+  }
+  return true;
+}

@@ -12,3 +12,9 @@
 // that begins with `operation`.
 void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* name, size_t objectSize,
                        bool (*initialise)(void* object, void* context), void* context, bool& created);
+
+// Ends this process's use of `object` and clears it: a private object (one
+// that `memory` does not hold) is destroyed with `destroy`; a shared one is
+// only unmapped, as other processes may still use it. False after the log
+// line `failure` when the mapping cannot be closed.
+bool CloseSharedObject(SharedMemory& memory, void*& object, void (*destroy)(void* object), const char* failure);
