@@ -56,6 +56,17 @@ TEST_F(JobHostTest, ARequestThatNamesTheRequestTypeAsAChannelIsRefused) {
   StopHost();
 }
 
+TEST_F(JobHostTest, EndsWhenItsClientHasClosedTheQueueWithoutAKillMessage) {
+  StartHost(2);
+  EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
+  ASSERT_TRUE(client.Close());
+  const auto closed = std::chrono::steady_clock::now();
+  EXPECT_EQ(host.WaitForExit(10s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 3s);
+  EXPECT_TRUE(HasServerLine("MQ client gone - removing MQ " + client.Name() + " and shutting down server"));
+  EXPECT_EQ(SharedObjectsNamed(client.Name()), std::vector<std::string>{});
+}
+
 TEST_F(JobHostTest, EndsWithMinusOneWhenTheQueueDoesNotExist) {
   const std::string missing = "jobhostTestMissing" + std::to_string(getpid());
   ASSERT_TRUE(host.Start({missing, "2", "4096", "-", log.directory()}));

@@ -4,11 +4,13 @@
 //
 // The queue must exist (its client creates it) with the same maximum message
 // size, which is the window size of the frames. Ends with 0 after the kill
-// message or a failed receive, with -1 when the start fails.
+// message, a failed receive or when the queue's creator is gone, with -1 when
+// the start fails.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "jobhost/ClientWatch.h"
 #include "jobhost/CommandLine.h"
 #include "jobhost/JobHost.h"
 #include "jobhost/SlaveThread.h"
@@ -191,9 +193,16 @@ int Run(int a_Argc, char** a_ppArgv) {
   if (!OpenQueue(t_Settings)) return kStartFailed;
   if (!g_poolSemaphore.open(nullptr, t_Settings.serverThreads, t_Settings.serverThreads)) return kStartFailed;
   if (!StartWorkers(t_Settings)) return kStartFailed;
+  // Never deleted: its thread may still look at it while the process ends.
+  auto* t_pWatch = new (std::nothrow) ClientWatch(g_messageQueue);
+  if (t_pWatch == nullptr || !t_pWatch->Create()) {
+    LogError("Client watch could not be started");
+    return kStartFailed;
+  }
 
   MessageFrame t_Frame;
   ServeRequests(&t_Frame);
+  t_pWatch->stop();
 
   // Workers are neither stopped nor joined: one that still runs a job ends
   // with the process. It may be waiting on the queue's semaphores or be inside

@@ -126,14 +126,18 @@ bool MessageQueue::open(const CEString& queueName, uint32_t m, uint32_t n) {
   return false;
 }
 
-bool MessageQueue::openSemaphore(uint32_t index) {
-  Semaphore& semaphore = semaphores[index];
-  if (semaphore.isOpen()) return true;
+CEString MessageQueue::semaphoreName(uint32_t index) const {
   CEString semaphoreName("sem_");
   semaphoreName += CEString().SetNumber(static_cast<int32_t>(index));
   semaphoreName += name;
+  return semaphoreName;
+}
+
+bool MessageQueue::openSemaphore(uint32_t index) {
+  Semaphore& semaphore = semaphores[index];
+  if (semaphore.isOpen()) return true;
   const auto n = static_cast<int32_t>(maxMessageNumber);
-  return semaphore.open(semaphoreName, index == 0 ? n : 0, n);
+  return semaphore.open(semaphoreName(index), index == 0 ? n : 0, n);
 }
 
 uint32_t MessageQueue::connectSemaphore(int32_t type) {
@@ -327,6 +331,16 @@ void MessageQueue::closeObjects() {
   header = nullptr;
   sharedMemory.close();
   blockSize = maxMessageSize = maxMessageNumber = firstBlock = 0;
+}
+
+bool MessageQueue::removeObjects() {
+  if (header == nullptr) return false;
+  bool result = SharedMemory::remove(name);
+  result = SharedMemory::remove(ObjectName("mutex_msg_", name)) && result;
+  result = SharedMemory::remove(ObjectName("mutex_mapping_", name)) && result;
+  for (uint32_t k = 0; k <= maxMessageNumber; ++k) result = SharedMemory::remove(semaphoreName(k)) && result;
+  LogDetail("Removed MQ %s", static_cast<const char*>(name));
+  return result;
 }
 
 bool MessageQueue::close() {

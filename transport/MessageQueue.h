@@ -51,6 +51,13 @@ class MessageQueue {
   uint32_t receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait);
   bool close();
   void cleanup() {}
+  // For an opener: whether the process that created the queue still has it
+  // open (see SharedMemory::isCreatorAlive).
+  bool isCreatorAlive() const { return sharedMemory.isCreatorAlive(); }
+  // Removes the names of every object of the open queue, for an opener whose
+  // creator is gone: on this system named objects outlive their processes.
+  // The objects stay usable by whoever has them open.
+  bool removeObjects();
   CEString getName() const { return name; }
   bool isOpen() const { return header != nullptr; }
   // The queue's m (from its header); 0 while not open.
@@ -60,6 +67,7 @@ class MessageQueue {
  private:
   bool mapQueue(uint32_t maxMessageSize, uint32_t maxMessageNumber, bool& created);
   uint32_t connectSemaphore(int32_t type);
+  CEString semaphoreName(uint32_t index) const;
   bool openSemaphore(uint32_t index);
   void disconnectSemaphore(uint32_t index);
   void initFreeList();

@@ -72,6 +72,25 @@ KELVU_CHILD_ROLE(DieMidUpdate) {
   std::_Exit(0);
 }
 
+// Sends a message and dies holding the message mutex, the queue consistent.
+KELVU_CHILD_ROLE(DieHoldingTheLock) {
+  MessageQueue queue;
+  Mutex messageMutex;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  CHILD_EXPECT(Send(queue, 5, "before"));
+  CHILD_EXPECT(messageMutex.create(("mutex_msg_" + args.at(0)).c_str(), false) && messageMutex.lock());
+  std::_Exit(0);
+}
+
+// Creates a queue, queues a message and ends without closing, as a killed
+// client does.
+KELVU_CHILD_ROLE(CreateQueueAndDie) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 16, 2));
+  CHILD_EXPECT(Send(queue, 5, "left"));
+  std::_Exit(0);
+}
+
 using WordList = std::vector<uint32_t>;
 
 class MessageQueueTest : public SharedObjectTest {
@@ -235,6 +254,41 @@ TEST_F(MessageQueueTest, PeerThatDiedMidUpdateLeavesAFailedReceive) {
   EXPECT_EQ(Receive(queue, 5), "(none)");
   EXPECT_TRUE(log.Contains("Mutex::lock(): mutex abandoned by its owner"));
   EXPECT_TRUE(log.Contains("offset 4294967280 names no block of MQ " + name));
+}
+
+TEST_F(MessageQueueTest, AHolderThatDiedLeavesAnAbandonedLockAndAConsistentQueue) {
+  Open(16, 3);
+  ASSERT_EQ(RunChild("DieHoldingTheLock", {name}), 0);
+  testlog::LogCapture log;
+  EXPECT_EQ(Receive(queue, 5), "before");
+  EXPECT_TRUE(log.Contains("Mutex::lock(): mutex abandoned by its owner"));
+  // Every block and count is still there: the queue fills and drains whole.
+  for (const char* text : {"a", "b", "c"}) ASSERT_TRUE(Send(queue, 6, text));
+  for (const char* text : {"a", "b", "c"}) EXPECT_EQ(Receive(queue, 6), text);
+  EXPECT_EQ(Words({8, 12, 20, 24, 28, 32}), (WordList{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MessageQueueTest, AnOpenerRemovesTheObjectsOfAQueueWhoseCreatorDied) {
+  name = UniqueObjectName("orphan");
+  ASSERT_EQ(RunChild("CreateQueueAndDie", {name}), 0);
+  ASSERT_TRUE(queue.open(name.c_str(), 0, 0));
+  EXPECT_FALSE(queue.isCreatorAlive());
+  EXPECT_EQ(Receive(queue, 5), "left");
+  EXPECT_TRUE(queue.removeObjects());
+  // The fixture checks that nothing of the queue is left in /dev/shm.
+  EXPECT_TRUE(Send(queue, 6, "still usable"));
+  EXPECT_EQ(Receive(queue, 6), "still usable");
+  EXPECT_TRUE(queue.close());
+}
+
+TEST_F(MessageQueueTest, TheCreatorOfAQueueIsAliveWhileItHasItOpen) {
+  Open(16, 2);
+  MessageQueue opener;
+  ASSERT_TRUE(opener.open(name.c_str(), 0, 0));
+  EXPECT_TRUE(opener.isCreatorAlive());
+  view.close();
+  EXPECT_TRUE(queue.close());
+  EXPECT_FALSE(opener.isCreatorAlive());
 }
 
 }  // namespace

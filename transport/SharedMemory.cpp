@@ -38,6 +38,18 @@ int OpenExisting(const std::string& posixName, size_t& size) {
   return -1;
 }
 
+// The creator's mark: a shared lock on the object's first byte, held by the
+// open file description, so that no other descriptor of the creating process
+// and no other process takes its place.
+struct flock CreatorLock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return lock;
+}
+
 }  // namespace
 
 bool SharedMemory::create(const char* name, size_t requestedSize, bool& created) {
@@ -60,7 +72,8 @@ bool SharedMemory::create(const char* name, size_t requestedSize, bool& created)
     if (fd >= 0) {
       isNew = true;
       mappedSize = requestedSize;
-      if (ftruncate(fd, static_cast<off_t>(requestedSize)) != 0) {
+      struct flock lock = CreatorLock(F_RDLCK);
+      if (fcntl(fd, F_OFD_SETLK, &lock) != 0 || ftruncate(fd, static_cast<off_t>(requestedSize)) != 0) {
         const int error = errno;
         ::close(fd);
         shm_unlink(objectName.c_str());
@@ -93,6 +106,27 @@ bool SharedMemory::create(const char* name, size_t requestedSize, bool& created)
   size = mappedSize;
   if (isNew) posixName = objectName;
   created = isNew;
+  return true;
+}
+
+bool SharedMemory::isCreatorAlive() const {
+  if (address == nullptr || !posixName.empty()) return true;
+  // A write lock would conflict with the creator's shared lock only.
+  struct flock lock = CreatorLock(F_WRLCK);
+  if (fcntl(handle, F_OFD_GETLK, &lock) != 0) {
+    LogSystemError("SharedMemory::isCreatorAlive(): couldn't query the creator's lock");
+    return true;
+  }
+  return lock.l_type != F_UNLCK;
+}
+
+bool SharedMemory::remove(const char* name) {
+  std::string objectName;
+  if (!PosixObjectName("SharedMemory::remove()", name, objectName)) return false;
+  if (shm_unlink(objectName.c_str()) != 0 && errno != ENOENT) {
+    LogSystemError("SharedMemory::remove(): couldn't remove shared memory");
+    return false;
+  }
   return true;
 }
 

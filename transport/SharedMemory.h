@@ -17,6 +17,14 @@ class SharedMemory {
   // bounds checks of `read` and `write` hold. The creator removes the name
   // when it closes the mapping.
   bool create(const char* name, size_t size, bool& created);
+  // For an opener: whether the process that created the object still has it
+  // open. The creator holds a shared lock on it that the system drops when
+  // the creator closes it or dies, whatever else was done. True for the
+  // creator itself and when the system cannot tell.
+  bool isCreatorAlive() const;
+  // Removes the name `name`, for an opener that cleans up after a creator
+  // that can no longer do so; a name already gone is no failure.
+  static bool remove(const char* name);
   void* getAddress() const { return address; }
   size_t getSize() const { return size; }
   bool read(size_t offset, void* destination, size_t length) const;

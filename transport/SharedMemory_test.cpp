@@ -35,6 +35,14 @@ KELVU_CHILD_ROLE(OpenMapping) {
   return memory.close() ? 0 : 1;
 }
 
+// Creates the mapping and ends without closing it, as a killed process does.
+KELVU_CHILD_ROLE(CreateAndDie) {
+  SharedMemory memory;
+  bool created = false;
+  CHILD_EXPECT(memory.create(args.at(0).c_str(), kSize, created) && created);
+  std::_Exit(0);
+}
+
 class SharedMemoryTest : public SharedObjectTest {};
 
 TEST_F(SharedMemoryTest, MappingIsSharedWithAnotherProcess) {
@@ -54,6 +62,37 @@ TEST_F(SharedMemoryTest, MappingIsSharedWithAnotherProcess) {
   EXPECT_TRUE(std::filesystem::exists("/dev/shm/" + name));
   EXPECT_TRUE(memory.close());
   EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + name));
+}
+
+TEST_F(SharedMemoryTest, OpenerTellsWhetherItsCreatorStillHasTheMapping) {
+  const std::string name = UniqueObjectName("creator");
+  SharedMemory creator;
+  SharedMemory opener;
+  bool created = false;
+  ASSERT_TRUE(creator.create(name.c_str(), kSize, created) && created);
+  ASSERT_TRUE(opener.create(name.c_str(), kSize, created) && !created);
+  EXPECT_TRUE(creator.isCreatorAlive());
+  EXPECT_TRUE(opener.isCreatorAlive());
+  ASSERT_TRUE(creator.close());
+  EXPECT_FALSE(opener.isCreatorAlive());
+  EXPECT_TRUE(opener.close());
+}
+
+TEST_F(SharedMemoryTest, ACreatorThatDiedLeavesItsNameForTheOpenerToRemove) {
+  const std::string name = UniqueObjectName("orphan");
+  ASSERT_EQ(RunChild("CreateAndDie", {name}), 0);
+  ASSERT_TRUE(std::filesystem::exists("/dev/shm/" + name));
+  SharedMemory opener;
+  bool created = true;
+  ASSERT_TRUE(opener.create(name.c_str(), kSize, created) && !created);
+  EXPECT_FALSE(opener.isCreatorAlive());
+  EXPECT_TRUE(SharedMemory::remove(name.c_str()));
+  EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + name));
+  // Still mapped, and a name already gone is no failure.
+  EXPECT_TRUE(opener.write(0, "x", 1));
+  EXPECT_TRUE(SharedMemory::remove(name.c_str()));
+  EXPECT_FALSE(SharedMemory::remove("a/b"));
+  EXPECT_TRUE(opener.close());
 }
 
 struct BoundsCase {

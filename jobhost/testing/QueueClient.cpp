@@ -59,6 +59,11 @@ QueueClient::QueueClient(int32_t a_MaxMessageSize, int32_t a_MaxMessageNumber)
 
 QueueClient::~QueueClient() { m_Queue.close(); }
 
+bool QueueClient::Close() {
+  m_Open = false;
+  return m_Queue.close();
+}
+
 int32_t QueueClient::AllocateChannel() {
   std::lock_guard<std::mutex> lock(m_ChannelMutex);
   for (int32_t tries = 0; tries < kMaxChannel; ++tries) {

@@ -60,6 +60,9 @@ class QueueClient {
   QueueClient& operator=(const QueueClient&) = delete;
 
   bool IsOpen() const { return m_Open; }
+  // Closes the queue as its creator does at its end: its names go, and a host
+  // on it sees its client gone. No Execute may be running.
+  bool Close();
   const std::string& Name() const { return m_Name; }
   int32_t MaxMessageSize() const { return m_MaxMessageSize; }
 
