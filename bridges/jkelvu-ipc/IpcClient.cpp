@@ -186,6 +186,13 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
   QueuePointer t_Queue = FindQueue(a_Handle);
   if (t_Queue == nullptr || a_Argc <= 0 || a_pArgv == nullptr) return 0;
   MessageSplitter& t_Splitter = t_Queue->splitter;
+  // Refused here rather than by the splitter, so that no channel numbers are
+  // drawn (and retired) for a frame that cannot be sent.
+  if (MessageSplitter::headerSize + 4 * uint64_t(a_Argc) > t_Splitter.getWindowSize() + uint64_t{4}) {
+    LogError("executeRequest(): %d cells do not fit the first window of %u bytes", a_Argc,
+             t_Splitter.getWindowSize());
+    return 0;
+  }
   Exchange t_Exchange(t_Queue);
   if (!t_Exchange.Admit()) return 0;
   if (!t_Exchange.AllocateChannels()) return 0;

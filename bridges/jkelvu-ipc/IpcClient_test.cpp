@@ -357,6 +357,27 @@ TEST_F(IpcClientTest, ReplyCellsNeverPassTheCallersArray) {
   }
 }
 
+// The length table of a frame must fit its first window (13 cells here).
+TEST_F(IpcClientTest, JobTooLongForAWindowIsRefusedWithoutUsingChannels) {
+  const int64_t t_Queue = Create();
+  TestHost t_Host(getMqName(t_Queue));
+  const size_t t_Retired = ChannelsOfKind(CHANNEL_RETIRED).size();
+  Cells t_Cells(14, "c");
+  auto t_Arguments = MakeCells(t_Cells);
+  EXPECT_EQ(executeRequest(t_Queue, 14, t_Arguments.get(), RecordingSink), 0);
+  EXPECT_EQ(ReadCells(t_Arguments.get(), 14), t_Cells);
+  EXPECT_EQ(ChannelsOfKind(CHANNEL_RETIRED).size(), t_Retired);
+  EXPECT_FALSE(t_Host.Pending(REQUEST_TYPE));
+
+  RunningJob t_Job(t_Queue, Cells(13, "c"));
+  TestHost::Request t_Request;
+  ASSERT_TRUE(t_Host.Take(&t_Request));
+  EXPECT_EQ(t_Request.cells.size(), 13u);
+  ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"ok"}));
+  t_Job.Finish();
+  EXPECT_EQ(t_Job.result, 1);
+}
+
 TEST_F(IpcClientTest, ConcurrencySemaphoreAdmitsOneRequestAtATime) {
   const int64_t t_Queue = Create(1);
   TestHost t_Host(getMqName(t_Queue));
