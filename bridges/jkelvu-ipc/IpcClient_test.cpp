@@ -183,7 +183,7 @@ std::vector<int32_t> ChannelsOfKind(ChannelKind a_Kind) {
 bool WaitForWaiters(size_t a_Count) {
   for (int i = 0; i < 200; ++i) {
     if (ChannelsOfKind(CHANNEL_TO_CLIENT).size() >= a_Count) {
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(300ms);
       return true;
     }
     std::this_thread::sleep_for(10ms);

@@ -253,8 +253,15 @@ public class QueueTest {
     public void resetWakesTheWaitingExecuteAndDrainsItsRequest() throws Exception {
         long unserved = create(2);
         byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
+        // Traced when a request has its channels, right before it is sent.
+        String sending = "Client DEBUG executeRequest: argc = 4, type = 23232";
+        long before = JobHost.logLines(logDirectory).stream().filter(l -> l.startsWith(sending)).count();
         Future<Boolean> waiting = threads.submit(() -> NembraStub.execute(unserved, cells, null));
-        Thread.sleep(500);
+        for (int i = 0; i < 100
+                && JobHost.logLines(logDirectory).stream().filter(l -> l.startsWith(sending)).count() == before; ++i) {
+            Thread.sleep(50);
+        }
+        Thread.sleep(300);
         assertFalse("no host answers", waiting.isDone());
 
         assertTrue(NembraStub.resetMq(unserved, JobHost.MESSAGE_SIZE, 0));
