@@ -299,7 +299,7 @@ TEST_F(IpcClientTest, RequestGetsItsReplyAndFreesItsChannels) {
 }
 
 // Callbacks are served on the requesting thread and their changed cells go
-// back to the host; frames larger than a window travel in pieces.
+// back to the host; frames larger than a window travel as several windows.
 TEST_F(IpcClientTest, CallbacksAreServedUntilTheReply) {
   const int64_t t_Queue = Create();
   TestHost t_Host(getMqName(t_Queue));
