@@ -8,14 +8,19 @@
 //   #L<n>      a long cell of the decimal n      #I<n>  an int cell of n
 //   #P<hex>    a pointer cell
 // and the escapes \xHH (any byte) and \<c> (c itself, for '|', '\n', '\\').
+// A line that begins with '@' is no job but the client's answer to the next
+// engine callback: its fields replace the callback's cells in order, "^"
+// keeping a cell as it is. Callbacks without an answer keep their cells.
 // Each input runs on a fresh handle manager, so handle ids start again at 1:
 // the default container is 1 and the first new handle is 2. The engine
 // libraries are loaded from the fuzzer's own directory, where the stand-in
 // engines are; the print stand-in forgets its state after every input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +33,25 @@
 #include "wrappers/CWrapper.h"
 #include "wrappers/ForwardCallback.h"
 
-// The client has nothing to say: the cells stay as they are.
-void ForwardCallback(int32_t, CArgument*) {}
+namespace {
+
+// Answers not yet given, oldest first: the fields of '@' lines.
+std::deque<std::vector<std::string>> g_answers;
+
+void MakeCell(const std::string& a_Field, CArgument* a_pCell);
+
+}  // namespace
+
+// The client answers with the next '@' line of the input, as a host hands
+// on whatever its client sent back.
+void ForwardCallback(int32_t argc, CArgument* argv) {
+  if (g_answers.empty()) return;
+  const std::vector<std::string> answer = std::move(g_answers.front());
+  g_answers.pop_front();
+  for (size_t i = 0; i < answer.size() && i < static_cast<size_t>(std::max(argc, 0)); ++i) {
+    if (answer[i] != "^") MakeCell(answer[i], &argv[i]);
+  }
+}
 
 namespace {
 
@@ -131,7 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   int32_t threadNumber = 0;
+  g_answers.clear();
   for (std::string_view line : Split(script, '\n', kMaxJobs)) {
+    if (!line.empty() && line[0] == '@') {
+      std::vector<std::string>& answer = g_answers.emplace_back();
+      for (std::string_view field : Split(line.substr(1), '|', kMaxCells + 16)) answer.push_back(Unescape(field));
+      continue;
+    }
     std::vector<CArgument> cells;
     if (!line.empty()) {
       for (std::string_view field : Split(line, '|', kMaxCells)) {
