@@ -1,0 +1,175 @@
+package com.zub.kelvu.jobs;
+
+import static com.zub.kelvu.jobs.Cells.readText;
+import static com.zub.kelvu.jobs.Cells.text;
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertNotNull;
+import static org.junit.Assert.assertTrue;
+
+import java.io.BufferedReader;
+import java.io.File;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import org.junit.After;
+import org.junit.Test;
+
+/** The road when one of its processes dies. */
+public class FaultTest {
+    private static final int MESSAGE_SIZE = 4096;
+    private static final int WAITING = 4;
+
+    private final ExecutorService threads = Executors.newCachedThreadPool(runnable -> {
+        Thread thread = new Thread(runnable);
+        thread.setDaemon(true);
+        return thread;
+    });
+
+    @After
+    public void stopThreads() {
+        NembraStub.setCallbackHandler(null);
+        threads.shutdownNow();
+    }
+
+    private static void setUpEngine(long queue) {
+        assertTrue(Road.set(queue, 0, "String", "StandIn.Script", text(Road.FIELD_SCRIPT)));
+    }
+
+    /** A new handle's text property written and read back. */
+    private static void serves(long queue) {
+        long handle = Road.newHandle(queue);
+        assertTrue(Road.set(queue, handle, "String", "Title", text("danach")));
+        assertEquals("danach", readText(Road.get(queue, handle, "String", "Title")));
+    }
+
+    @Test
+    public void hostKilledWhileJobsWaitResetWakesThemAndANewHostServes() throws Exception {
+        Path logDirectory = Road.quietDirectory();
+        long queue = Road.createQueue(8, MESSAGE_SIZE, logDirectory);
+        Process host = Road.startHost(queue, 2, MESSAGE_SIZE, logDirectory);
+        setUpEngine(queue);
+        long calling = Road.callbackHandle(queue);
+        List<Long> handles = new ArrayList<>();
+        for (int i = 0; i < WAITING; ++i) {
+            handles.add(Road.newHandle(queue));
+        }
+
+        // One job stays in its callback, so that its worker holds the engine; the next job waits
+        // for the engine on the second worker, the others for a worker in the queue.
+        CountDownLatch inCallback = new CountDownLatch(1);
+        CountDownLatch answer = new CountDownLatch(1);
+        NembraStub.setCallbackHandler(cells -> {
+            inCallback.countDown();
+            try {
+                answer.await();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+            return true;
+        });
+        Future<Boolean> called = threads.submit(() -> NembraStub.execute(queue, Road.runJob(calling), null));
+        assertTrue(inCallback.await(10, TimeUnit.SECONDS));
+        List<Future<Boolean>> waiting = new ArrayList<>();
+        for (long handle : handles) {
+            waiting.add(threads.submit(() -> Road.set(queue, handle, "String", "Title", text("wartet"))));
+        }
+        Thread.sleep(300);
+        for (Future<Boolean> job : waiting) {
+            assertFalse(job.isDone());
+        }
+
+        host.destroyForcibly();
+        assertTrue(host.waitFor(10, TimeUnit.SECONDS));
+        assertEquals("SIGKILL", 128 + 9, host.exitValue());
+        long reset = System.nanoTime();
+        assertTrue(NembraStub.resetMq(queue, MESSAGE_SIZE, 0));
+        for (Future<Boolean> job : waiting) {
+            long left = TimeUnit.SECONDS.toNanos(1) - (System.nanoTime() - reset);
+            assertFalse(job.get(Math.max(left, 0), TimeUnit.NANOSECONDS));
+        }
+        // The job in its callback answers into a queue that nobody serves; the wake-up is its reply.
+        answer.countDown();
+        assertFalse(called.get(10, TimeUnit.SECONDS));
+        NembraStub.setCallbackHandler(null);
+
+        Road.startHost(queue, 2, MESSAGE_SIZE, logDirectory);
+        serves(queue);
+        // The engine of the new host knows nothing of the old one's handles and scripts.
+        setUpEngine(queue);
+        int[] callbacks = {0};
+        NembraStub.setCallbackHandler(cells -> ++callbacks[0] > 0);
+        assertTrue(NembraStub.execute(queue, Road.runJob(Road.callbackHandle(queue)), null));
+        assertEquals(1, callbacks[0]);
+    }
+
+    /**
+     * A client in a VM of its own: creates its queue, starts its host, says both names and stays
+     * in the callback of a job for good.
+     */
+    public static void main(String[] arguments) throws Exception {
+        Path logDirectory = Road.quietDirectory();
+        long queue = Road.createQueue(2, MESSAGE_SIZE, logDirectory);
+        Process host = Road.startHost(queue, 2, MESSAGE_SIZE, logDirectory);
+        setUpEngine(queue);
+        long handle = Road.callbackHandle(queue);
+        System.out.println("queue " + NembraStub.getMqName(queue));
+        System.out.println("host " + host.pid());
+        NembraStub.setCallbackHandler(cells -> {
+            System.out.println("in callback");
+            System.out.flush();
+            try {
+                Thread.sleep(Long.MAX_VALUE);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+            return true;
+        });
+        NembraStub.execute(queue, Road.runJob(handle), null);
+        System.out.println("the job ended");
+    }
+
+    @Test
+    public void clientKilledWhileTheHostRunsItsJobTheHostEndsAndRemovesTheQueue() throws Exception {
+        ProcessBuilder builder = new ProcessBuilder(
+                new File(System.getProperty("java.home"), "bin/java").toString(),
+                "-Djava.library.path=" + System.getProperty("java.library.path"),
+                "-cp", System.getProperty("java.class.path"),
+                FaultTest.class.getName());
+        builder.redirectError(ProcessBuilder.Redirect.INHERIT);
+        Process client = builder.start();
+        String queueName = null;
+        long hostPid = 0;
+        try (BufferedReader out = new BufferedReader(
+                new InputStreamReader(client.getInputStream(), StandardCharsets.UTF_8))) {
+            for (String line = out.readLine(); line != null && !line.equals("in callback"); line = out.readLine()) {
+                if (line.startsWith("queue ")) {
+                    queueName = line.substring(6);
+                } else if (line.startsWith("host ")) {
+                    hostPid = Long.parseLong(line.substring(5));
+                }
+            }
+            assertNotNull("the client said its queue", queueName);
+            assertTrue("the client's job is in its callback", client.isAlive());
+            assertFalse(Road.sharedObjectsNamed(queueName).isEmpty());
+
+            client.destroyForcibly();
+            assertTrue(client.waitFor(10, TimeUnit.SECONDS));
+        }
+        long killed = System.nanoTime();
+        while (!Road.ended(hostPid) && System.nanoTime() - killed < TimeUnit.SECONDS.toNanos(10)) {
+            Thread.sleep(20);
+        }
+        double seconds = (System.nanoTime() - killed) / 1e9;
+        assertTrue("the host still runs after " + seconds + " s", Road.ended(hostPid));
+        assertTrue("the host took " + seconds + " s", seconds < 3);
+        assertEquals(List.of(), Road.sharedObjectsNamed(queueName));
+    }
+}
