@@ -7,6 +7,8 @@
 //   ~          a null cell
 //   #L<n>      a long cell of the decimal n      #I<n>  an int cell of n
 //   #P<hex>    a pointer cell
+//   #R<j>.<c>  the bytes of cell c of job j (from 0) as that job left them,
+//              to hand back a handle or a pointer the system gave out
 // and the escapes \xHH (any byte) and \<c> (c itself, for '|', '\n', '\\').
 // A line that begins with '@' is no job but the client's answer to the next
 // engine callback: its fields replace the callback's cells in order, "^"
@@ -39,6 +41,9 @@ namespace {
 std::deque<std::vector<std::string>> g_answers;
 
 void MakeCell(const std::string& a_Field, CArgument* a_pCell);
+
+// The cells of the jobs of this input so far, as each job left them.
+std::vector<std::vector<CArgument>> g_jobs;
 
 }  // namespace
 
@@ -90,6 +95,12 @@ void MakeCell(const std::string& a_Field, CArgument* a_pCell) {
     a_pCell->SetLong(static_cast<int32_t>(std::strtoll(a_Field.c_str() + 2, nullptr, 10)));
   } else if (field.size() > 2 && field.substr(0, 2) == "#I") {
     a_pCell->SetInt(static_cast<int32_t>(std::strtoll(a_Field.c_str() + 2, nullptr, 10)));
+  } else if (field.size() > 2 && field.substr(0, 2) == "#R") {
+    char* rest = nullptr;
+    const unsigned long job = std::strtoul(a_Field.c_str() + 2, &rest, 10);
+    const unsigned long cell = *rest == '.' ? std::strtoul(rest + 1, nullptr, 10) : 0;
+    const CArgument* source = job < g_jobs.size() && cell < g_jobs[job].size() ? &g_jobs[job][cell] : nullptr;
+    a_pCell->Set(source != nullptr ? source->data : nullptr, source != nullptr ? source->length : 0);
   } else if (field.size() > 2 && field.substr(0, 2) == "#P") {
     a_pCell->SetPointer(static_cast<intptr_t>(std::strtoull(a_Field.c_str() + 2, nullptr, 16)));
   } else {
@@ -170,7 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWrapper::Execute(static_cast<int32_t>(cells.size()), cells.empty() ? nullptr : cells.data(), nullptr,
                       ++threadNumber);
     CheckCells(cells);
+    g_jobs.push_back(std::move(cells));
   }
+  g_jobs.clear();
 
   g_handleManager = nullptr;
   manager.reset();  // the containers end the engine jobs before the reset
