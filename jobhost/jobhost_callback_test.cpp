@@ -233,7 +233,7 @@ TEST_F(CallbackTest, TheKillMessageEndsTheHostWithZeroWhileAWorkerIsBusy) {
   });
   ASSERT_TRUE(arrived.WaitFor(10s));
   ASSERT_TRUE(client.SendKill());
-  EXPECT_EQ(host.WaitForExit(10s), 0);
+  EXPECT_EQ(host.WaitForExit(20s), 0);
   EXPECT_TRUE(HasServerLine("Received kill yourself message"));
   EXPECT_TRUE(HasServerLine("Server threads still busy - ending without closing the MQ"));
   answer.Set();

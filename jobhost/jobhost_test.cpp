@@ -36,6 +36,22 @@ TEST_F(JobHostTest, StartsItsWorkersServesJobsAndEndsOnTheKillMessage) {
   EXPECT_TRUE(HasServerLine("Closed MQ"));
 }
 
+// The kill message may overtake a worker that has sent its reply but not yet
+// given its count back to the pool; the host still ends in order.
+TEST_F(JobHostTest, AKillMessageRightAfterAReplyStillClosesTheQueue) {
+  constexpr size_t kRounds = 20;
+  for (size_t round = 0; round < kRounds; ++round) {
+    QueueClient roundClient(kMessageSize);
+    JobHostProcess roundHost;
+    ASSERT_TRUE(roundHost.Start({roundClient.Name(), "1", std::to_string(kMessageSize), "-", log.directory()}));
+    ASSERT_EQ(roundClient.Execute(NewHandleJob()).result, 1);
+    ASSERT_TRUE(roundClient.SendKill());
+    ASSERT_EQ(roundHost.WaitForExit(20s), 0);
+  }
+  EXPECT_EQ(CountServerLines("Closed MQ"), kRounds);
+  EXPECT_FALSE(HasServerLine("Server threads still busy"));
+}
+
 TEST_F(JobHostTest, AFailedJobIsAReplyWithResultZeroAndTheHostGoesOn) {
   StartHost(1);
   const Reply failed = client.Execute({"noSuchJob", LongCell(0), "format", "Title", "x"});

@@ -6,6 +6,8 @@
 // size, which is the window size of the frames. Ends with 0 after the kill
 // message, a failed receive or when the queue's creator is gone, with -1 when
 // the start fails.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -128,12 +130,19 @@ bool StartWorkers(const Settings& a_Settings) {
   return true;
 }
 
+// A worker whose reply has arrived still logs and frees its cells before it
+// gives its count back, and the client may send the kill message meanwhile.
+// That takes far less than this; a worker busy for longer is inside a job.
+constexpr int32_t kWorkerEndMilliseconds = 3000;
+
 // True when every serving worker has given its count back to the pool, so
 // none of them touches the queue, the logging library or the pool any more.
 // The counts are taken for good: the program is ending.
 bool AllWorkersIdle() {
+  const auto t_Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerEndMilliseconds);
   for (int32_t i = 0; i < g_servingThreads; ++i) {
-    if (!g_poolSemaphore.tryWait()) return false;
+    const auto t_Left = std::chrono::duration_cast<std::chrono::milliseconds>(t_Deadline - std::chrono::steady_clock::now());
+    if (!g_poolSemaphore.waitFor(static_cast<int32_t>(std::max<int64_t>(t_Left.count(), 0)))) return false;
   }
   return true;
 }

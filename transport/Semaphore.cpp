@@ -2,6 +2,8 @@
 
 #include <semaphore.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -103,6 +105,28 @@ bool Semaphore::wait() {
     return false;
   }
   while (sem_wait(&Native(handle)->semaphore) != 0) {
+    if (errno != EINTR) return false;
+  }
+  Tokens(*Native(handle)).fetch_sub(1);
+  return true;
+}
+
+bool Semaphore::waitFor(int32_t milliseconds) {
+  if (handle == nullptr || milliseconds < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  // The monotonic clock: a change of the wall clock neither stretches nor cuts
+  // the wait.
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    ++deadline.tv_sec;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  while (sem_clockwait(&Native(handle)->semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
     if (errno != EINTR) return false;
   }
   Tokens(*Native(handle)).fetch_sub(1);

@@ -22,6 +22,8 @@ class Semaphore {
   bool release(int32_t count);
   // Waits without a time limit.
   bool wait();
+  // Waits at most `milliseconds`; false (errno ETIMEDOUT) when no count came.
+  bool waitFor(int32_t milliseconds);
   // Takes one count when one is there; false at once when none is.
   bool tryWait();
   bool isOpen() const { return handle != nullptr; }

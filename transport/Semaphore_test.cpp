@@ -51,6 +51,23 @@ TEST_F(SemaphoreTest, TryWaitTakesOnlyWhatIsThere) {
   }
 }
 
+TEST_F(SemaphoreTest, WaitForEndsWithACountOrAtItsLimit) {
+  Semaphore semaphore;
+  ASSERT_TRUE(semaphore.open(UniqueObjectName("timed").c_str(), 0, 1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(semaphore.waitFor(50));
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_FALSE(semaphore.waitFor(-1));
+
+  std::thread releaser([&] { semaphore.release(1); });
+  EXPECT_TRUE(semaphore.waitFor(60000));
+  releaser.join();
+  // The count taken is given back to the maximum.
+  EXPECT_TRUE(semaphore.release(1));
+  EXPECT_FALSE(semaphore.release(1));
+}
+
 TEST_F(SemaphoreTest, MaximumCountIsHonoured) {
   Semaphore semaphore;
   ASSERT_TRUE(semaphore.open(nullptr, 1, 3));
