@@ -1,0 +1,246 @@
+package com.zub.kelvu.jobs;
+
+import static com.zub.kelvu.jobs.Cells.intCell;
+import static com.zub.kelvu.jobs.Cells.job;
+import static com.zub.kelvu.jobs.Cells.longCell;
+import static com.zub.kelvu.jobs.Cells.readLong;
+import static com.zub.kelvu.jobs.Cells.text;
+
+import java.io.BufferedReader;
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * The main road's benchmark, in one run: a small job (an int property of the print stand-in) and a
+ * job with one callback from Java, in process through JKelvu (in a second VM) and out of process
+ * through jkelvu-ipc and the job host; set against the floor of a semaphore round trip between two
+ * processes and a Unix domain socket round trip (both from queue_bench, run now), and a 1 MiB
+ * byte-array property through a queue of 64 KiB messages against memcpy. Prints the figures and
+ * their ratios.
+ *
+ *   RoadBench [runs] [small jobs per run]
+ *
+ * Runs in the build's bin directory; -Dkelvu.bench.inprocess names the in-process harness's jar.
+ */
+public final class RoadBench {
+    private static final Path BIN = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
+    private static final int MESSAGE_SIZE = 4096;
+    private static final int LARGE_MESSAGE_SIZE = 65536;
+    private static final int MIB = 1 << 20;
+
+    private final Map<String, Double> figures = new HashMap<>();
+
+    private RoadBench() {}
+
+    /** Runs a program, echoes its output and keeps it. */
+    private static List<String> run(List<String> command) throws IOException, InterruptedException {
+        ProcessBuilder builder = new ProcessBuilder(command).directory(BIN.toFile());
+        builder.redirectError(ProcessBuilder.Redirect.INHERIT);
+        Process process = builder.start();
+        List<String> lines = new ArrayList<>();
+        try (BufferedReader out = new BufferedReader(
+                new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
+            for (String line = out.readLine(); line != null; line = out.readLine()) {
+                lines.add(line);
+            }
+        }
+        Timing.check(process.waitFor() == 0, String.join(" ", command));
+        return lines;
+    }
+
+    /** The number that follows the label on the first line that has it. */
+    private static double find(List<String> lines, String label, String unit) {
+        Pattern pattern = Pattern.compile(Pattern.quote(label) + "\\s+([0-9.]+) " + Pattern.quote(unit));
+        for (String line : lines) {
+            Matcher matcher = pattern.matcher(line);
+            if (matcher.find()) {
+                return Double.parseDouble(matcher.group(1));
+            }
+        }
+        throw new IllegalStateException("queue_bench printed no \"" + label + "\"");
+    }
+
+    private void measureTransport(int runs) throws IOException, InterruptedException {
+        System.out.println("== queue_bench: the floor, the queue alone, the socket, memcpy ==");
+        List<String> lines = run(List.of(BIN.resolve("queue_bench").toString(), "20000", Integer.toString(runs), "64"));
+        lines.forEach(line -> System.out.println("  " + line));
+        figures.put("floor", find(lines, "semaphore pair (floor)", "us") * 1000);
+        figures.put("socket", find(lines, "Unix domain socket", "us") * 1000);
+        figures.put("memcpy", find(lines, "memcpy of 1 MiB", "MiB/s"));
+        figures.put("frame64", find(lines, "frame, window 64 KiB", "MiB/s"));
+    }
+
+    private void measureInProcess(int runs, int operations) throws IOException, InterruptedException {
+        String jar = System.getProperty("kelvu.bench.inprocess");
+        List<String> lines = run(List.of(
+                new File(System.getProperty("java.home"), "bin/java").toString(),
+                "-Djava.library.path=" + BIN,
+                "-cp", jar,
+                "com.zub.kelvu.jobs.InProcessBench", Integer.toString(runs), Integer.toString(operations)));
+        for (String line : lines) {
+            String[] words = line.split(" ");
+            if (words.length == 3 && words[0].equals("figure")) {
+                figures.put(words[1], Double.parseDouble(words[2]));
+            }
+        }
+    }
+
+    private static Process startHost(long queue, int messageSize, Path logDirectory) throws IOException {
+        ProcessBuilder builder = new ProcessBuilder(BIN.resolve("jobhost").toString(), NembraStub.getMqName(queue),
+                "2", Integer.toString(messageSize), "0", logDirectory + File.separator);
+        builder.redirectErrorStream(true);
+        builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
+        return builder.start();
+    }
+
+    private static boolean set(long queue, long handle, String type, String name, byte[] value) {
+        return NembraStub.execute(queue, job("set" + type + "Property", handle, "format", text(name), value), null);
+    }
+
+    private static long newHandle(long queue) {
+        byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
+        Timing.check(NembraStub.execute(queue, cells, null), "getNewHandle");
+        return readLong(cells[3]);
+    }
+
+    private void measureOutOfProcess(int runs, int operations) throws IOException {
+        // Without the logging library in it, neither side logs.
+        Path logDirectory = Files.createTempDirectory("kelvu-bench-");
+        logDirectory.toFile().deleteOnExit();
+        long queue = NembraStub.createIpcMessageQueue(1, 4, MESSAGE_SIZE, 64, logDirectory + File.separator);
+        long large = NembraStub.createIpcMessageQueue(1, 4, LARGE_MESSAGE_SIZE, 32, logDirectory + File.separator);
+        Timing.check(queue != 0 && large != 0, "createIpcMessageQueue");
+        startHost(queue, MESSAGE_SIZE, logDirectory);
+        startHost(large, LARGE_MESSAGE_SIZE, logDirectory);
+
+        long handle = newHandle(queue);
+        Timing.check(set(queue, handle, "Int", "ParentHwnd", intCell(3)), "set ParentHwnd");
+        Timing.check(set(queue, 0, "String", "StandIn.Script", text(Timing.FIELD_SCRIPT)), "the script");
+        Timing.check(set(queue, handle, "String", "ActivateCallback", text("FieldCallback")), "ActivateCallback");
+        int[] callbacks = {0};
+        NembraStub.setCallbackHandler(cells -> ++callbacks[0] > 0);
+
+        long largeHandle = newHandle(large);
+        byte[] megabyte = new byte[MIB];
+        Arrays.fill(megabyte, (byte) 0x42);
+        Timing.check(set(large, largeHandle, "ByteArray", "Data", megabyte), "set Data");
+        // The engine does not tell a byte array's length: the reply carries the read buffer whole.
+        byte[][] probe = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
+        Timing.check(NembraStub.execute(large, probe, null) && probe[4].length >= MIB, "getByteArrayProperty");
+        int readLength = probe[4].length;
+        figures.put("getLength", (double) readLength);
+
+        Timing.Kind small = new Timing.Kind("queue.small", operations, () -> {
+            byte[][] cells = job("getIntProperty", handle, "format", text("ParentHwnd"), new byte[0]);
+            Timing.check(NembraStub.execute(queue, cells, null) && readLong(cells[4]) == 3, "getIntProperty");
+        });
+        Timing.Kind select = new Timing.Kind("queue.select", operations, () -> {
+            Timing.check(set(queue, handle, "String", "CWRFunction", text("CWRPrint")), "CWRFunction");
+        });
+        Timing.Kind callback = new Timing.Kind("queue.selectAndRun", operations, () -> {
+            Timing.check(set(queue, handle, "String", "CWRFunction", text("CWRPrint")), "CWRFunction");
+            byte[][] cells = job("setLongProperty", handle, "format", text("CWRExecute"), longCell(0));
+            int before = callbacks[0];
+            Timing.check(NembraStub.execute(queue, cells, null) && callbacks[0] == before + 1, "CWRExecute");
+            if (before % 1024 == 0) {
+                Timing.check(set(queue, 0, "String", "StandIn.ClearLog", text("")), "ClearLog");
+            }
+        });
+        Timing.Kind setLarge = new Timing.Kind("queue.set1MiB", Math.max(operations / 200, 10), () -> {
+            Timing.check(set(large, largeHandle, "ByteArray", "Data", megabyte), "setByteArrayProperty");
+        });
+        Timing.Kind getLarge = new Timing.Kind("queue.get1MiB", Math.max(operations / 200, 10), () -> {
+            byte[][] cells = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
+            Timing.check(NembraStub.execute(large, cells, null) && cells[4].length == readLength, "getByteArrayProperty");
+        });
+        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge, getLarge);
+        Timing.measure(runs, kinds);
+        for (Timing.Kind kind : kinds) {
+            figures.put(kind.name, kind.median());
+        }
+        NembraStub.setCallbackHandler(null);
+    }
+
+    private static String cpuModel() throws IOException {
+        for (String line : Files.readAllLines(Paths.get("/proc/cpuinfo"))) {
+            if (line.startsWith("model name")) {
+                return line.substring(line.indexOf(':') + 1).trim();
+            }
+        }
+        return "unknown";
+    }
+
+    private static String verdict(boolean met) {
+        return met ? "met" : "MISSED";
+    }
+
+    private void report(int runs, int operations) throws IOException {
+        double floor = figures.get("floor");
+        double socket = figures.get("socket");
+        double memcpy = figures.get("memcpy");
+        double small = figures.get("queue.small");
+        // Running a function takes its selection: the job with the callback is the pair less the
+        // selection alone.
+        double callback = figures.get("queue.selectAndRun") - figures.get("queue.select");
+        double inProcessCallback = figures.get("inprocess.selectAndRun") - figures.get("inprocess.select");
+        double set = figures.get("queue.set1MiB");
+        double get = figures.get("queue.get1MiB");
+        // Megabytes through the queue: a set's request and reply both carry the value, a get's reply.
+        double setBandwidth = 2e9 / set;
+        double getLength = figures.get("getLength");
+        double getBandwidth = getLength / MIB * 1e9 / get;
+        System.out.println();
+        System.out.printf("== The main road (%d processors, %s; median of %d runs of %d small jobs) ==%n",
+                Runtime.getRuntime().availableProcessors(), cpuModel(), runs, operations);
+        System.out.printf("  %-44s %10.2f us%n", "floor: semaphore round trip in shared memory", floor / 1000);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor%n", "Unix domain socket round trip", socket / 1000,
+                socket / floor);
+        System.out.printf("  %-44s %10.2f us%n", "in process, small job", figures.get("inprocess.small") / 1000);
+        System.out.printf("  %-44s %10.2f us%n", "in process, job with one callback", inProcessCallback / 1000);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x socket%n", "out of process, small job",
+                small / 1000, small / floor, small / socket);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x small job%n",
+                "out of process, job with one callback", callback / 1000, callback / floor, callback / small);
+        System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB byte array set (2 MiB moved), 64 KiB",
+                setBandwidth, setBandwidth / memcpy);
+        System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n",
+                String.format("1 MiB byte array get (%.0f KiB moved), 64 KiB", getLength / 1024), getBandwidth,
+                getBandwidth / memcpy);
+        System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB frame alone (queue_bench), 64 KiB",
+                figures.get("frame64"), figures.get("frame64") / memcpy);
+        System.out.printf("  %-44s %10.1f MiB/s%n", "memcpy of 1 MiB", memcpy);
+        System.out.println();
+        System.out.println("Targets:");
+        System.out.printf("  out-of-process small job <= 2.5 x floor:     %5.2f  %s%n", small / floor,
+                verdict(small <= 2.5 * floor));
+        System.out.printf("  out-of-process small job < socket:           %5.2f  %s%n", small / socket,
+                verdict(small < socket));
+        System.out.printf("  a callback adds <= 1 round trip (small job): %5.2f  %s%n", (callback - small) / small,
+                verdict(callback - small <= small));
+        System.out.printf("  1 MiB property >= 1/3 of memcpy (set):       %5.2f  %s%n", setBandwidth / memcpy,
+                verdict(3 * setBandwidth >= memcpy));
+    }
+
+    public static void main(String[] arguments) throws Exception {
+        int runs = arguments.length > 0 ? Integer.parseInt(arguments[0]) : 7;
+        int operations = arguments.length > 1 ? Integer.parseInt(arguments[1]) : 20000;
+        Timing.check(runs > 0 && operations > 0, "usage: RoadBench [runs] [small jobs per run]");
+        RoadBench bench = new RoadBench();
+        bench.measureTransport(runs);
+        bench.measureInProcess(runs, operations);
+        bench.measureOutOfProcess(runs, operations);
+        bench.report(runs, operations);
+    }
+}
