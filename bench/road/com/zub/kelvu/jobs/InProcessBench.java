@@ -52,7 +52,13 @@ public final class InProcessBench {
                 Timing.check(set(0, "String", "StandIn.ClearLog", text("")), "ClearLog");
             }
         });
-        List<Timing.Kind> kinds = List.of(small, select, callback);
+        // The same property as through the queue: what the engine and the bridge cost without it.
+        byte[] megabyte = new byte[1 << 20];
+        java.util.Arrays.fill(megabyte, (byte) 0x42);
+        Timing.Kind setLarge = new Timing.Kind("inprocess.set1MiB", Math.max(operations / 200, 10), () -> {
+            Timing.check(set(handle, "ByteArray", "Data", megabyte), "setByteArrayProperty");
+        });
+        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge);
         Timing.measure(runs, kinds);
         for (Timing.Kind kind : kinds) {
             System.out.printf("figure %s %.1f%n", kind.name, kind.median());

@@ -218,6 +218,13 @@ public final class RoadBench {
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n",
                 String.format("1 MiB byte array get (%.0f KiB moved), 64 KiB", getLength / 1024), getBandwidth,
                 getBandwidth / memcpy);
+        // What the queue adds to the same set in process (the engine's and the bridge's share).
+        double queueShare = 2e9 / (set - figures.get("inprocess.set1MiB"));
+        System.out.printf("  %-44s %10.2f ms%n", "in process, 1 MiB byte array set",
+                figures.get("inprocess.set1MiB") / 1e6);
+        System.out.printf("  %-44s %10.2f ms%n", "out of process, 1 MiB byte array set", set / 1e6);
+        System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "the queue's share of the set (2 MiB moved)",
+                queueShare, queueShare / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB frame alone (queue_bench), 64 KiB",
                 figures.get("frame64"), figures.get("frame64") / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s%n", "memcpy of 1 MiB", memcpy);

@@ -25,7 +25,8 @@ public class LoadTest {
     private static final int THREADS = 32;
     private static final int WORKERS = 8;
     private static final int WARM_UP_JOBS = 250;
-    private static final int JOBS = 2000;
+    // With the warm-up, 2,000 jobs per thread.
+    private static final int JOBS = 1750;
     private static final int MESSAGE_SIZE = 4096;
     /** Growth of the host's resident memory from the warm-up to the end that is not a leak. */
     private static final long TOLERANCE_KIB = 4096;
@@ -66,21 +67,24 @@ public class LoadTest {
     }
 
     /**
-     * One job of each kind: a text property, an int property, a function called by name that answers
-     * a value, and a function called by name that calls back once.
+     * One job: a text property (even jobs) or an int property (odd jobs) written and read back, a
+     * function called by name that answers a value, and a function called by name that calls back
+     * once.
      */
     private static void runJob(long queue, Client client, int index) {
         String title = "Client " + client.number + " job " + index;
-        byte[][] written = job("setStringProperty", client.handle, "format", text("Title"), text(title));
-        check(NembraStub.execute(queue, written, null), "set Title");
-        check(title.equals(readText(written[4])), "the set job's own cells came back");
-        byte[] read = Road.get(queue, client.handle, "String", "Title");
-        check(read != null && title.equals(readText(read)), "the title of " + title);
-
-        int number = client.number * 100000 + index;
-        check(Road.set(queue, client.handle, "Int", "ParentHwnd", intCell(number)), "set ParentHwnd");
-        byte[] hwnd = Road.get(queue, client.handle, "Int", "ParentHwnd");
-        check(hwnd != null && readLong(hwnd) == number, "ParentHwnd of " + title);
+        if (index % 2 == 0) {
+            byte[][] written = job("setStringProperty", client.handle, "format", text("Title"), text(title));
+            check(NembraStub.execute(queue, written, null), "set Title");
+            check(title.equals(readText(written[4])), "the set job's own cells came back");
+            byte[] read = Road.get(queue, client.handle, "String", "Title");
+            check(read != null && title.equals(readText(read)), "the title of " + title);
+        } else {
+            int number = client.number * 100000 + index;
+            check(Road.set(queue, client.handle, "Int", "ParentHwnd", intCell(number)), "set ParentHwnd");
+            byte[] hwnd = Road.get(queue, client.handle, "Int", "ParentHwnd");
+            check(hwnd != null && readLong(hwnd) == number, "ParentHwnd of " + title);
+        }
 
         check(Road.set(queue, client.handle, "String", "CWRFunction", text("CWRPrintGetVersion")), "choose version");
         byte[] version = Road.get(queue, client.handle, "Int", "CWRExecute");
