@@ -46,7 +46,7 @@ TEST_F(JobHostTest, AKillMessageRightAfterAReplyStillClosesTheQueue) {
     ASSERT_TRUE(roundHost.Start({roundClient.Name(), "1", std::to_string(kMessageSize), "-", log.directory()}));
     ASSERT_EQ(roundClient.Execute(NewHandleJob()).result, 1);
     ASSERT_TRUE(roundClient.SendKill());
-    ASSERT_EQ(roundHost.WaitForExit(20s), 0);
+    ASSERT_EQ(roundHost.WaitForExit(20s), 0) << roundHost.ErrorOutput();
   }
   EXPECT_EQ(CountServerLines("Closed MQ"), kRounds);
   EXPECT_FALSE(HasServerLine("Server threads still busy"));

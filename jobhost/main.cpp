@@ -33,6 +33,11 @@ namespace {
 // Workers that started with a frame: the pool's count when all are idle.
 int32_t g_servingThreads = 0;
 
+// Never deleted: its thread may still look at it while the process ends. Held
+// here, not only on the stack, so that it is still reachable at the end once
+// its thread has returned.
+ClientWatch* g_clientWatch = nullptr;
+
 constexpr int kStartFailed = -1;
 
 struct Settings {
@@ -202,16 +207,15 @@ int Run(int a_Argc, char** a_ppArgv) {
   if (!OpenQueue(t_Settings)) return kStartFailed;
   if (!g_poolSemaphore.open(nullptr, t_Settings.serverThreads, t_Settings.serverThreads)) return kStartFailed;
   if (!StartWorkers(t_Settings)) return kStartFailed;
-  // Never deleted: its thread may still look at it while the process ends.
-  auto* t_pWatch = new (std::nothrow) ClientWatch(g_messageQueue);
-  if (t_pWatch == nullptr || !t_pWatch->Create()) {
+  g_clientWatch = new (std::nothrow) ClientWatch(g_messageQueue);
+  if (g_clientWatch == nullptr || !g_clientWatch->Create()) {
     LogError("Client watch could not be started");
     return kStartFailed;
   }
 
   MessageFrame t_Frame;
   ServeRequests(&t_Frame);
-  t_pWatch->stop();
+  g_clientWatch->stop();
 
   // Workers are neither stopped nor joined: one that still runs a job ends
   // with the process. It may be waiting on the queue's semaphores or be inside
