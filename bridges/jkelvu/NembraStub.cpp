@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bridges/common/JavaCells.h"
+#include "bridges/common/JavaLibrary.h"
 #include "bridges/jkelvu/JKelvu.h"
 #include "transport/CArgument.h"
 #include "wrappers/CWrapper.h"
@@ -10,10 +11,6 @@
 javacells::BridgeClasses g_javaClasses;
 
 namespace {
-
-// "Unerwartete Ausnahme beim Ausführen einer native JKelvuJob-Funktion", in
-// the modified UTF-8 that JNI takes.
-constexpr char NATIVE_FAILURE[] = "Unerwartete Ausnahme beim Ausf\xC3\xBChren einer native JKelvuJob-Funktion";
 
 constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
 
@@ -25,22 +22,9 @@ bool IsText(const CArgument& a_Cell, const char* a_pText) {
 
 extern "C" {
 
-JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
-  JNIEnv* t_pEnv = nullptr;
-  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) != JNI_OK) {
-    return JNI_ERR;
-  }
-  // What cannot be resolved now is tried again on first use.
-  g_javaClasses.Get(t_pEnv);
-  return JNI_VERSION_1_6;
-}
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) { return javacells::OnLoad(a_pVm, g_javaClasses); }
 
-JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) {
-  JNIEnv* t_pEnv = nullptr;
-  if (a_pVm->GetEnv(reinterpret_cast<void**>(&t_pEnv), JNI_VERSION_1_6) == JNI_OK) {
-    g_javaClasses.Release(t_pEnv);
-  }
-}
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
 
 JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_pEnv, jclass /*stub*/,
                                                                       jobjectArray a_Job, jobject a_Component) {
@@ -69,7 +53,7 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_
     return t_Result != 0 ? JNI_TRUE : JNI_FALSE;
   } catch (...) {
     try {
-      g_javaClasses.ThrowNative(a_pEnv, NATIVE_FAILURE);
+      g_javaClasses.ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
     } catch (...) {
     }
     return JNI_FALSE;
