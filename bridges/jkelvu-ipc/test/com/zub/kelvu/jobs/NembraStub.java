@@ -6,17 +6,10 @@ public final class NembraStub {
         System.loadLibrary("jkelvu-ipc");
     }
 
-    /** What a test does with the engine callbacks that reach Java. */
-    public interface CallbackHandler {
-        boolean onCallback(byte[][] cells);
-    }
-
-    private static volatile CallbackHandler handler;
-
     private NembraStub() {}
 
-    public static void setCallbackHandler(CallbackHandler newHandler) {
-        handler = newHandler;
+    public static void setCallbackHandler(Cells.CallbackHandler handler) {
+        Cells.setCallbackHandler(handler);
     }
 
     public static native long createIpcMessageQueue(
@@ -30,7 +23,6 @@ public final class NembraStub {
 
     /** Called by the library for every engine callback, on the thread that waits in execute. */
     public static boolean callback(byte[][] cells) {
-        CallbackHandler current = handler;
-        return current == null || current.onCallback(cells);
+        return Cells.callback(cells);
     }
 }

@@ -174,7 +174,7 @@ public class QueueTest {
     }
 
     /** Prints on a new handle with the callback activated and the handler given; what the engine saw. */
-    private static String printWithCallback(String activate, NembraStub.CallbackHandler handler) {
+    private static String printWithCallback(String activate, Cells.CallbackHandler handler) {
         long handle = newHandle(queue);
         assertTrue(set(queue, handle, "String", "ActivateCallback", text(activate)));
         engineLog();

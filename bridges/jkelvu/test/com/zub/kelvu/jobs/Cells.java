@@ -3,9 +3,29 @@ package com.zub.kelvu.jobs;
 import java.nio.ByteBuffer;
 import java.nio.charset.StandardCharsets;
 
-/** Job and callback elements in the encodings of the argument cells. */
+/**
+ * Job and callback elements in the encodings of the argument cells, and what
+ * a test does with the engine callbacks that reach Java (for both bridges).
+ */
 final class Cells {
     private Cells() {}
+
+    /** What a test does with the engine callbacks that reach Java. */
+    interface CallbackHandler {
+        boolean onCallback(byte[][] cells);
+    }
+
+    private static volatile CallbackHandler callbackHandler;
+
+    static void setCallbackHandler(CallbackHandler handler) {
+        callbackHandler = handler;
+    }
+
+    /** The answer to one engine callback: go on when no handler is set. */
+    static boolean callback(byte[][] cells) {
+        CallbackHandler current = callbackHandler;
+        return current == null || current.onCallback(cells);
+    }
 
     static byte[] text(String value) {
         return value.getBytes(StandardCharsets.ISO_8859_1);
