@@ -1,10 +1,8 @@
 #include "platform/WindowSystem.h"
 
-// Before Xlib, whose macros (None, Bool, Status) clash with gtest's names.
-#include <gtest/gtest.h>
+#include "platform/testing/TestWindows.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
@@ -28,65 +26,24 @@ WindowHandle FindByRect(WindowHandle parent, const std::string& className, const
   return 0;
 }
 
-// Real windows on the X server that DISPLAY names. Tests of other processes
-// share the server: names carry the pid, positions start at Origin().
-class WindowSystemTest : public ::testing::Test {
+// Positions start at Origin(), where no other test binary puts windows.
+class WindowSystemTest : public platform_testing::TestWindows {
  protected:
-  void SetUp() override {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') GTEST_SKIP() << "no DISPLAY";
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << name;
-  }
-
-  void TearDown() override {
-    if (display_ == nullptr) return;
-    for (Window window : topLevel_) XDestroyWindow(display_, window);
-    XCloseDisplay(display_);
-  }
-
   static int Origin() { return 1000 + static_cast<int>(getpid() % 20000); }
-
-  static std::string Unique(const std::string& text) { return text + "-" + std::to_string(getpid()); }
-
-  // Created unmapped, so that no window manager moves it.
-  Window Make(Window parent, int x, int y, unsigned width, unsigned height, const std::string& className = "",
-              unsigned border = 0) {
-    const bool top = parent == 0;
-    const Window window = XCreateSimpleWindow(display_, top ? DefaultRootWindow(display_) : parent, x, y, width, height,
-                                              border, 0, 0);
-    if (top) topLevel_.push_back(window);
-    if (!className.empty()) {
-      std::string instance = "kelvu";
-      XClassHint hint{instance.data(), const_cast<char*>(className.c_str())};
-      XSetClassHint(display_, window, &hint);
-    }
-    XSync(display_, False);
-    return window;
-  }
-
-  void SetText(Window window, const char* property, const char* type, const std::string& text) {
-    XChangeProperty(display_, window, XInternAtom(display_, property, False), XInternAtom(display_, type, False), 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    XSync(display_, False);
-  }
-
-  Display* display_ = nullptr;
-  std::vector<Window> topLevel_;
 };
 
 TEST_F(WindowSystemTest, FindsTopLevelWindowByExactCaption) {
   const std::string caption = Unique("Kelvu Vorschau");
   const Window plain = Make(0, Origin(), 10, 100, 100);
-  XStoreName(display_, plain, caption.c_str());
+  XStoreName(display, plain, caption.c_str());
   const Window longer = Make(0, Origin(), 10, 100, 100);
-  XStoreName(display_, longer, (caption + " 2").c_str());
+  XStoreName(display, longer, (caption + " 2").c_str());
   const Window utf8 = Make(0, Origin(), 10, 100, 100);
   SetText(utf8, "_NET_WM_NAME", "UTF8_STRING", Unique("Größe"));
   // A child's title does not make it a top-level window.
   const Window child = Make(plain, 0, 0, 10, 10);
-  XStoreName(display_, child, Unique("Kind").c_str());
-  XSync(display_, False);
+  XStoreName(display, child, Unique("Kind").c_str());
+  XSync(display, False);
 
   EXPECT_EQ(platform::FindTopLevelWindow(caption.c_str()), plain);
   EXPECT_EQ(platform::FindTopLevelWindow((caption + " 2").c_str()), longer);
@@ -103,11 +60,11 @@ TEST_F(WindowSystemTest, FindsTheClientWindowInsideAFrame) {
   const Window decoration = Make(frame, 0, 0, 120, 20);
   const Window client = Make(frame, 0, 20, 120, 120);
   const long state[2] = {1, 0};
-  const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-  XChangeProperty(display_, client, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
-  XStoreName(display_, decoration, Unique("Rahmen").c_str());
-  XStoreName(display_, client, Unique("Dialog").c_str());
-  XSync(display_, False);
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  XChangeProperty(display, client, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+  XStoreName(display, decoration, Unique("Rahmen").c_str());
+  XStoreName(display, client, Unique("Dialog").c_str());
+  XSync(display, False);
 
   EXPECT_EQ(platform::FindTopLevelWindow(Unique("Dialog").c_str()), client);
   EXPECT_EQ(platform::FindTopLevelWindow(Unique("Rahmen").c_str()), 0u);
@@ -118,8 +75,8 @@ TEST_F(WindowSystemTest, ChildrenComeTopFirstWithScreenRectAndClass) {
   const Window parent = Make(0, x, 50, 300, 200, "KelvuParent");
   const Window bordered = Make(parent, 10, 20, 50, 60, "KelvuBordered", 2);
   const Window plain = Make(parent, 100, 0, 30, 40);
-  XRaiseWindow(display_, bordered);
-  XSync(display_, False);
+  XRaiseWindow(display, bordered);
+  XSync(display, False);
 
   const std::vector<WindowInfo> children = platform::ChildWindows(parent);
   ASSERT_EQ(children.size(), 2u);
@@ -164,9 +121,9 @@ TEST_F(WindowSystemTest, RectangleWalkFindsDescendantsFirst) {
 
 TEST_F(WindowSystemTest, VanishedWindowHasNoChildren) {
   const Window gone = Make(0, Origin(), 500, 10, 10);
-  topLevel_.pop_back();
-  XDestroyWindow(display_, gone);
-  XSync(display_, False);
+  topLevel.pop_back();
+  XDestroyWindow(display, gone);
+  XSync(display, False);
   EXPECT_TRUE(platform::ChildWindows(gone).empty());
   EXPECT_TRUE(platform::ChildWindows(0x7FFFFFFFu).empty());
 }

@@ -2,17 +2,12 @@
 // wrapper's "ParentCaption" writing the window it finds.
 #include "wrappers/CWrapper.h"
 
-// Before Xlib, whose macros (None, Bool, Status) clash with gtest's names.
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/testing/TestWindows.h"
 #include "tests/engines/StandInClient.h"
 #include "transport/CArgument.h"
 #include "wrappers/CHandleManager.h"
@@ -32,49 +27,16 @@ TEST(WindowLookupText, UnreadableCoordinatesFindNothing) {
   EXPECT_EQ(CWrapper::FindWindowByCaption(nullptr), 0u);
 }
 
-// Windows of other test processes share the server: captions carry the pid
-// and positions lie where no one else puts windows.
-class WindowLookupTest : public testing::Test {
+// Positions lie where no other test binary puts windows.
+class WindowLookupTest : public platform_testing::TestWindows {
  protected:
-  void SetUp() override {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') GTEST_SKIP() << "no DISPLAY";
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << name;
-  }
-
-  void TearDown() override {
-    if (display == nullptr) return;
-    for (Window window : topLevel) XDestroyWindow(display, window);
-    XCloseDisplay(display);
-  }
-
   static int Left() { return 5000 + static_cast<int>(getpid() % 20000); }
   static int Top() { return 700 + static_cast<int>(getpid() % 97); }
-  static std::string Unique(const std::string& text) { return text + "-" + std::to_string(getpid()); }
-
-  // Unmapped, so that no window manager moves it.
-  Window Make(Window parent, int x, int y, unsigned width, unsigned height, const char* className = nullptr) {
-    const bool top = parent == 0;
-    const Window window =
-        XCreateSimpleWindow(display, top ? DefaultRootWindow(display) : parent, x, y, width, height, 0, 0, 0);
-    if (top) topLevel.push_back(window);
-    if (className != nullptr) {
-      char instance[] = "kelvu";
-      XClassHint hint{instance, const_cast<char*>(className)};
-      XSetClassHint(display, window, &hint);
-    }
-    XSync(display, False);
-    return window;
-  }
 
   static std::string Coords(int left, int top, int right, int bottom) {
     return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
            std::to_string(bottom);
   }
-
-  Display* display = nullptr;
-  std::vector<Window> topLevel;
 };
 
 TEST_F(WindowLookupTest, FindsTopLevelWindowByCaption) {
