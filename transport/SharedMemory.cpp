@@ -140,12 +140,14 @@ bool SharedMemory::fits(const char* operation, size_t offset, size_t length) con
 
 bool SharedMemory::read(size_t offset, void* destination, size_t length) const {
   if (!fits("read", offset, length)) return false;
+  if (length == 0) return true;  // the other side may be absent then
   std::memcpy(destination, static_cast<const unsigned char*>(address) + offset, length);
   return true;
 }
 
 bool SharedMemory::write(size_t offset, const void* source, size_t length) {
   if (!fits("write", offset, length)) return false;
+  if (length == 0) return true;
   std::memcpy(static_cast<unsigned char*>(address) + offset, source, length);
   return true;
 }
