@@ -58,7 +58,11 @@ public final class InProcessBench {
         Timing.Kind setLarge = new Timing.Kind("inprocess.set1MiB", Math.max(operations / 200, 10), () -> {
             Timing.check(set(handle, "ByteArray", "Data", megabyte), "setByteArrayProperty");
         });
-        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge);
+        // Refused by the dispatcher (a handle that is not live): the bridge's share alone.
+        Timing.Kind refusedLarge = new Timing.Kind("inprocess.refused1MiB", Math.max(operations / 200, 10), () -> {
+            Timing.check(!set(Timing.NOT_LIVE, "ByteArray", "Data", megabyte), "refused setByteArrayProperty");
+        });
+        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge, refusedLarge);
         Timing.measure(runs, kinds);
         for (Timing.Kind kind : kinds) {
             System.out.printf("figure %s %.1f%n", kind.name, kind.median());

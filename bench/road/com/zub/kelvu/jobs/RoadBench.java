@@ -30,9 +30,12 @@ import java.util.regex.Pattern;
  * byte-array property through a queue of 64 KiB messages against memcpy. Prints the figures and
  * their ratios.
  *
- *   RoadBench [runs] [small jobs per run]
+ *   RoadBench [runs] [small jobs per run] [client CPU] [host CPU]
  *
  * Runs in the build's bin directory; -Dkelvu.bench.inprocess names the in-process harness's jar.
+ * With the two CPU numbers, the second VM and queue_bench's client run on the first, every job
+ * host and queue_bench's servers on the second (this VM is pinned by its caller): where the
+ * scheduler puts two processes moves a round trip by a factor of two on its own.
  */
 public final class RoadBench {
     private static final Path BIN = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
@@ -41,8 +44,22 @@ public final class RoadBench {
     private static final int MIB = 1 << 20;
 
     private final Map<String, Double> figures = new HashMap<>();
+    private final List<String> onClientCpu;
+    private final List<String> onHostCpu;
+    private final List<String> cpuArguments;
 
-    private RoadBench() {}
+    private RoadBench(String clientCpu, String hostCpu) {
+        boolean pinned = clientCpu != null;
+        onClientCpu = pinned ? List.of("taskset", "-c", clientCpu) : List.of();
+        onHostCpu = pinned ? List.of("taskset", "-c", hostCpu) : List.of();
+        cpuArguments = pinned ? List.of(clientCpu, hostCpu) : List.of();
+    }
+
+    private static List<String> concat(List<String> first, List<String> second) {
+        List<String> all = new ArrayList<>(first);
+        all.addAll(second);
+        return all;
+    }
 
     /** Runs a program, echoes its output and keeps it. */
     private static List<String> run(List<String> command) throws IOException, InterruptedException {
@@ -74,7 +91,8 @@ public final class RoadBench {
 
     private void measureTransport(int runs) throws IOException, InterruptedException {
         System.out.println("== queue_bench: the floor, the queue alone, the socket, memcpy ==");
-        List<String> lines = run(List.of(BIN.resolve("queue_bench").toString(), "20000", Integer.toString(runs), "64"));
+        List<String> lines = run(concat(
+                List.of(BIN.resolve("queue_bench").toString(), "20000", Integer.toString(runs), "64"), cpuArguments));
         lines.forEach(line -> System.out.println("  " + line));
         figures.put("floor", find(lines, "semaphore pair (floor)", "us") * 1000);
         figures.put("socket", find(lines, "Unix domain socket", "us") * 1000);
@@ -84,11 +102,11 @@ public final class RoadBench {
 
     private void measureInProcess(int runs, int operations) throws IOException, InterruptedException {
         String jar = System.getProperty("kelvu.bench.inprocess");
-        List<String> lines = run(List.of(
+        List<String> lines = run(concat(onClientCpu, List.of(
                 new File(System.getProperty("java.home"), "bin/java").toString(),
                 "-Djava.library.path=" + BIN,
                 "-cp", jar,
-                "com.zub.kelvu.jobs.InProcessBench", Integer.toString(runs), Integer.toString(operations)));
+                "com.zub.kelvu.jobs.InProcessBench", Integer.toString(runs), Integer.toString(operations))));
         for (String line : lines) {
             String[] words = line.split(" ");
             if (words.length == 3 && words[0].equals("figure")) {
@@ -97,9 +115,9 @@ public final class RoadBench {
         }
     }
 
-    private static Process startHost(long queue, int messageSize, Path logDirectory) throws IOException {
-        ProcessBuilder builder = new ProcessBuilder(BIN.resolve("jobhost").toString(), NembraStub.getMqName(queue),
-                "2", Integer.toString(messageSize), "0", logDirectory + File.separator);
+    private Process startHost(long queue, int messageSize, Path logDirectory) throws IOException {
+        ProcessBuilder builder = new ProcessBuilder(concat(onHostCpu, List.of(BIN.resolve("jobhost").toString(),
+                NembraStub.getMqName(queue), "2", Integer.toString(messageSize), "0", logDirectory + File.separator)));
         builder.redirectErrorStream(true);
         builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
         return builder.start();
@@ -165,7 +183,13 @@ public final class RoadBench {
             byte[][] cells = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
             Timing.check(NembraStub.execute(large, cells, null) && cells[4].length == readLength, "getByteArrayProperty");
         });
-        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge, getLarge);
+        // The same value refused by the host's dispatcher, so that no engine work is in the figure:
+        // the request and the reply still carry it whole.
+        Timing.Kind refusedLarge = new Timing.Kind("queue.refused1MiB", Math.max(operations / 200, 10), () -> {
+            byte[][] cells = job("setByteArrayProperty", Timing.NOT_LIVE, "format", text("Data"), megabyte);
+            Timing.check(!NembraStub.execute(large, cells, null) && cells[4].length == MIB, "refused set");
+        });
+        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge, getLarge, refusedLarge);
         Timing.measure(runs, kinds);
         for (Timing.Kind kind : kinds) {
             figures.put(kind.name, kind.median());
@@ -173,13 +197,18 @@ public final class RoadBench {
         NembraStub.setCallbackHandler(null);
     }
 
-    private static String cpuModel() throws IOException {
+    /** The machine's processors (not only those this VM may use) and their model. */
+    private static String machine() throws IOException {
+        int processors = 0;
+        String model = "unknown";
         for (String line : Files.readAllLines(Paths.get("/proc/cpuinfo"))) {
-            if (line.startsWith("model name")) {
-                return line.substring(line.indexOf(':') + 1).trim();
+            if (line.startsWith("processor")) {
+                ++processors;
+            } else if (line.startsWith("model name")) {
+                model = line.substring(line.indexOf(':') + 1).trim();
             }
         }
-        return "unknown";
+        return processors + " processors, " + model;
     }
 
     private static String verdict(boolean met) {
@@ -202,8 +231,10 @@ public final class RoadBench {
         double getLength = figures.get("getLength");
         double getBandwidth = getLength / MIB * 1e9 / get;
         System.out.println();
-        System.out.printf("== The main road (%d processors, %s; median of %d runs of %d small jobs) ==%n",
-                Runtime.getRuntime().availableProcessors(), cpuModel(), runs, operations);
+        System.out.printf("== The main road (%s; median of %d runs of %d small jobs%s) ==%n", machine(), runs,
+                operations,
+                cpuArguments.isEmpty() ? "" : "; client on CPU " + cpuArguments.get(0) + ", hosts on CPU "
+                        + cpuArguments.get(1));
         System.out.printf("  %-44s %10.2f us%n", "floor: semaphore round trip in shared memory", floor / 1000);
         System.out.printf("  %-44s %10.2f us  %6.2f x floor%n", "Unix domain socket round trip", socket / 1000,
                 socket / floor);
@@ -220,11 +251,18 @@ public final class RoadBench {
                 getBandwidth / memcpy);
         // What the queue adds to the same set in process (the engine's and the bridge's share).
         double queueShare = 2e9 / (set - figures.get("inprocess.set1MiB"));
+        double refused = figures.get("queue.refused1MiB");
+        double refusedBandwidth = 2e9 / refused;
         System.out.printf("  %-44s %10.2f ms%n", "in process, 1 MiB byte array set",
                 figures.get("inprocess.set1MiB") / 1e6);
         System.out.printf("  %-44s %10.2f ms%n", "out of process, 1 MiB byte array set", set / 1e6);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "the queue's share of the set (2 MiB moved)",
                 queueShare, queueShare / memcpy);
+        System.out.printf("  %-44s %10.2f ms%n", "in process, the set refused (no engine)",
+                figures.get("inprocess.refused1MiB") / 1e6);
+        System.out.printf("  %-44s %10.2f ms  %8.1f MiB/s  %5.2f x memcpy%n",
+                "out of process, the set refused (2 MiB moved)", refused / 1e6, refusedBandwidth,
+                refusedBandwidth / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB frame alone (queue_bench), 64 KiB",
                 figures.get("frame64"), figures.get("frame64") / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s%n", "memcpy of 1 MiB", memcpy);
@@ -238,13 +276,16 @@ public final class RoadBench {
                 verdict(callback - small <= small));
         System.out.printf("  1 MiB property >= 1/3 of memcpy (set):       %5.2f  %s%n", setBandwidth / memcpy,
                 verdict(3 * setBandwidth >= memcpy));
+        System.out.printf("  the same without the engine (refused set):   %5.2f  %s%n", refusedBandwidth / memcpy,
+                verdict(3 * refusedBandwidth >= memcpy));
     }
 
     public static void main(String[] arguments) throws Exception {
         int runs = arguments.length > 0 ? Integer.parseInt(arguments[0]) : 7;
         int operations = arguments.length > 1 ? Integer.parseInt(arguments[1]) : 20000;
-        Timing.check(runs > 0 && operations > 0, "usage: RoadBench [runs] [small jobs per run]");
-        RoadBench bench = new RoadBench();
+        Timing.check(runs > 0 && operations > 0 && arguments.length != 3,
+                "usage: RoadBench [runs] [small jobs per run] [client CPU] [host CPU]");
+        RoadBench bench = arguments.length > 3 ? new RoadBench(arguments[2], arguments[3]) : new RoadBench(null, null);
         bench.measureTransport(runs);
         bench.measureInProcess(runs, operations);
         bench.measureOutOfProcess(runs, operations);

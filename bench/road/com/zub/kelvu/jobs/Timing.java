@@ -33,6 +33,9 @@ final class Timing {
     /** Makes the print stand-in call back once from every print of a handle with the callback. */
     static final String FIELD_SCRIPT = "ZubPrJobPrint;FieldAnalyzeCallback;values=7;text=Feldinhalt";
 
+    /** A handle that no host and no bridge gave out: jobs on it are refused before any engine. */
+    static final long NOT_LIVE = 0x7FFFFFF0L;
+
     private Timing() {}
 
     static void measure(int runs, List<Kind> kinds) {
