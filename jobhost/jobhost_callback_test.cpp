@@ -198,6 +198,10 @@ TEST_F(CallbackTest, AStaleWorkerNumberDoesNotRouteACallback) {
   });
   ASSERT_TRUE(WaitForServerLine("activating thread", handedOut + 1));
   const int32_t staleWorker = LastActivatedThread();
+  // The job numbers `stale` before it reaches the wrapper, where it waits for
+  // the engine that `other`'s callback holds.
+  ASSERT_TRUE(WaitForServerLine("+CPrintWrapper::SetProperty(Handle=" + std::to_string(stale) +
+                                ",Property=\"CWRExecute\")"));
 
   // Waits on the pool, then goes to the worker that `other` frees, while
   // `stale`'s worker is still busy.
