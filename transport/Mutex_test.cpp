@@ -36,10 +36,12 @@ KELVU_CHILD_ROLE(LockAndUnlock) {
   return 0;
 }
 
-// Whether another thread gets the mutex within a moment; that thread's
-// attempt is ended by `finish` (which must free the mutex) before returning.
+// Whether another thread gets the mutex within `wait`; that thread's attempt
+// is ended by `finish` (which must free the mutex) before returning. A short
+// wait shows that it does not; one that must succeed gets a long one, which
+// ends as soon as it has.
 template <typename Finish>
-bool OtherThreadLocks(Mutex& mutex, Finish finish) {
+bool OtherThreadLocks(Mutex& mutex, Finish finish, std::chrono::milliseconds wait = 50ms) {
   std::atomic<bool> locked{false};
   std::thread other([&] {
     if (mutex.lock()) {
@@ -47,7 +49,8 @@ bool OtherThreadLocks(Mutex& mutex, Finish finish) {
       mutex.unlock();
     }
   });
-  std::this_thread::sleep_for(50ms);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!locked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   const bool lockedAtOnce = locked;
   finish();
   other.join();
@@ -67,7 +70,7 @@ TEST_F(MutexTest, HolderMayLockAgainAndOthersWait) {
     // Every lock needs its unlock: after one unlock the mutex is still held.
     ASSERT_TRUE(mutex.unlock());
     EXPECT_FALSE(OtherThreadLocks(mutex, [&] { mutex.unlock(); })) << name;
-    EXPECT_TRUE(OtherThreadLocks(mutex, [] {})) << name;
+    EXPECT_TRUE(OtherThreadLocks(mutex, [] {}, 60s)) << name;
   }
 }
 
