@@ -338,8 +338,8 @@ int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Ty
       if (std::strcmp(row->name, name) == 0) return SetProperty("CWRFunction", row->twin, PROPERTY_STRING, 0);
     }
   }
-  m_pWrapper->PushCallFrame();
-  if (m_pWrapper->SelectFunction(name) == 0) {
+  // Without a frame of its own the selection would overwrite a pending one.
+  if (!m_pWrapper->PushCallFrame() || m_pWrapper->SelectFunction(name) == 0) {
     LogTrace("Funktion konnte nicht gesetzt werden");
     return 0;
   }

@@ -641,3 +641,87 @@ TEST(PrintFunctionRows, TheTableCallsThePrintThunks) {
 }
 
 }  // namespace
+
+// Every selection is consumed by exactly one run, on its own container only,
+// whatever other containers select and run in between.
+TEST_F(PrintWrapperTest, EachSelectionRunsOnceOnItsOwnContainer) {
+  const int32_t created = handle;
+  struct Case {
+    const char* name;
+    int32_t mine;
+    int32_t other;
+  } cases[] = {
+      {"new container", created, 0},
+      {"default container", 0, created},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handle = c.mine;
+    ASSERT_EQ(Select("CWRPrint"), 1);
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 1);
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
+
+    ASSERT_EQ(Select("CWRPrint"), 1);
+    handle = c.other;
+    EXPECT_EQ(SetText("Title", "x"), 1);
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 0) << "ran a frame of another container";
+    ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+    int32_t version = 0;
+    EXPECT_EQ(GetNumber("CWRExecute", &version), 1);
+    handle = c.mine;
+    control.ClearLog();
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 1);
+    EXPECT_TRUE(EngineLogged("ZubPrJobPrint(job=" + std::to_string(Wrapper()->GetJobHandle()) + ")"))
+        << EngineLog();
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
+    EXPECT_FALSE(LookupWrapper(c.mine)->HasCallFrame());
+    EXPECT_FALSE(LookupWrapper(c.other)->HasCallFrame());
+  }
+  handle = created;
+}
+
+// A run owns its frame: jobs of the client in a callback of the run, on the
+// same container, select and run frames of their own beside it.
+TEST_F(PrintCallbackTest, JobsInACallbackLeaveTheRunningFrameToTheRun) {
+  StandInCallbackArgs args{};
+  control.ScriptCallback("ZubPrJobPrint", "FieldAnalyzeCallback", &args);
+  ASSERT_EQ(SetText("ActivateCallback", "FieldCallback"), 1);
+  struct Case {
+    const char* client;
+    bool pendingBelow;  // a selection waits under the print's
+    bool selects;       // the callback selects, its run comes after the print
+  } cases[] = {
+      {"selects", false, true},
+      {"runs the pending frame", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client);
+    int32_t callbacks = 0;
+    int32_t innerVersion = 0;
+    g_client = [&](int32_t, CArgument*) {
+      if (++callbacks != 1) return;
+      if (c.selects) {
+        EXPECT_EQ(Select("CWRPrintGetVersion"), 1);
+      } else {
+        EXPECT_EQ(GetNumber("CWRExecute", &innerVersion), 1);
+      }
+    };
+    if (c.pendingBelow) {
+      ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+    }
+    ASSERT_EQ(Select("CWRPrint"), 1);
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 1);
+    EXPECT_EQ(callbacks, 1);
+    if (c.selects) {
+      int32_t version = 0;
+      EXPECT_EQ(GetNumber("CWRExecute", &version), 1);
+      EXPECT_EQ(version, 0x01020003);
+    } else {
+      EXPECT_EQ(innerVersion, 0x01020003);
+    }
+    EXPECT_EQ(callbacks, 1) << "the print ran again";
+    EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
+    EXPECT_FALSE(LookupWrapper(handle)->HasCallFrame());
+    g_client = nullptr;
+  }
+}

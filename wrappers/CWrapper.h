@@ -99,7 +99,8 @@ class CWrapper {
   CEngineWrapper* GetWrapperForIdent(const char* a_pIdent);
 
   // Call frames of functions called by name ("CWRFunction"/"CWRExecute").
-  void PushCallFrame();
+  // False (after a log line) when no frame could be made.
+  bool PushCallFrame();
   void PopCallFrame();
   bool HasCallFrame() const { return callFrames != nullptr; }
   const CallFrame* TopCallFrame() const { return callFrames; }

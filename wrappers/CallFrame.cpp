@@ -1,5 +1,6 @@
 #include "wrappers/CallFrame.h"
 
+#include <memory>
 #include <new>
 
 #include "transport/Log.h"
@@ -18,14 +19,15 @@ const void* Address(TableFunction a_Function) { return reinterpret_cast<const vo
 
 }  // namespace
 
-void CWrapper::PushCallFrame() {
+bool CWrapper::PushCallFrame() {
   CallFrame* frame = new (std::nothrow) CallFrame();
   if (frame == nullptr) {
     LogError("CWrapper::PushCallFrame: no memory");
-    return;
+    return false;
   }
   frame->next = callFrames;
   callFrames = frame;
+  return true;
 }
 
 void CWrapper::PopCallFrame() {
@@ -58,6 +60,11 @@ int32_t CWrapper::ExecuteFunction() {
   CallFrame* frame = callFrames;
   LogTrace("+CWrapper::ExecuteFunction() ptr=%p", frame != nullptr ? Address(frame->function) : nullptr);
   if (frame == nullptr) return 0;
+  // Taken off before the call: the function may call back into the client,
+  // whose jobs on this container select and run frames of their own. This
+  // run consumes this frame, not whatever is on top when it returns.
+  callFrames = frame->next;
+  std::unique_ptr<CallFrame> consumed(frame);
   int32_t result = 0;
   if (frame->function != nullptr && frame->argCount >= 0 && frame->argCount <= kMaxArguments) {
     LogTrace("Function mit %d Argumenten", frame->argCount);
@@ -67,7 +74,6 @@ int32_t CWrapper::ExecuteFunction() {
     result = frame->function(args[0], args[1], args[2], args[3]);
     LogTrace("Function result %d", result);
   }
-  PopCallFrame();
   LogTrace("-CWrapper::ExecuteFunction(): t_Result=%i", result);
   return result;
 }
