@@ -178,14 +178,10 @@ std::vector<int32_t> ChannelsOfKind(ChannelKind a_Kind) {
   return t_Found;
 }
 
-// Waits until `a_Count` executes wait for their replies, and a moment longer
-// for their requests to be sent.
+// Waits until `a_Count` executes have drawn the reply channels they wait on.
 bool WaitForWaiters(size_t a_Count) {
-  for (int i = 0; i < 200; ++i) {
-    if (ChannelsOfKind(CHANNEL_TO_CLIENT).size() >= a_Count) {
-      std::this_thread::sleep_for(300ms);
-      return true;
-    }
+  for (int i = 0; i < 2000; ++i) {
+    if (ChannelsOfKind(CHANNEL_TO_CLIENT).size() >= a_Count) return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
@@ -428,6 +424,11 @@ TEST_F(IpcClientTest, ResetWakesWaitersAndDrainsRequests) {
   TestHost::Request t_Request;
   ASSERT_TRUE(t_Host.Take(&t_Request));
   RunningJob t_Queued(t_Queue, {"queued", "y"});
+  // Taken and put back, so that it is surely queued when the reset comes.
+  TestHost::Request t_QueuedRequest;
+  ASSERT_TRUE(t_Host.Take(&t_QueuedRequest));
+  ASSERT_TRUE(t_Host.Send(REQUEST_TYPE, t_QueuedRequest.answerChannel, t_QueuedRequest.replyChannel,
+                          t_QueuedRequest.cells));
   RunningJob t_Elsewhere(t_Other, {"elsewhere"});
   ASSERT_TRUE(WaitForWaiters(3));
 
