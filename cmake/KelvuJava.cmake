@@ -6,7 +6,7 @@
 # ${KELVU_JAVA_DIR}/NAME.jar; DEPENDS are the libraries its tests load.
 #
 # kelvu_java_test(NAME CLASS class CLASSPATH jar... [LIBRARY_PATH dir] [ENVIRONMENT var=value...]
-#                 [LABELS label...])
+#                 [LABELS label...] [TIMEOUT seconds, 120 unless given])
 # runs one JUnit 4 test class in a real VM, with -Xcheck:jni: a JNI warning
 # fails the test as an assertion does.
 find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
@@ -41,9 +41,12 @@ function(kelvu_java_test name)
   if(NOT KELVU_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "CLASS;LIBRARY_PATH" "CLASSPATH;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "CLASS;LIBRARY_PATH;TIMEOUT" "CLASSPATH;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_LIBRARY_PATH)
     set(T_LIBRARY_PATH ${CMAKE_BINARY_DIR}/bin)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
   endif()
   list(APPEND T_CLASSPATH ${KELVU_JUNIT4_JAR} ${KELVU_HAMCREST_JAR})
   string(JOIN ":" classpath ${T_CLASSPATH})
@@ -53,7 +56,7 @@ function(kelvu_java_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES
     LABELS "java;${T_LABELS}"
-    TIMEOUT 120
+    TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${T_ENVIRONMENT}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs:")
 endfunction()
