@@ -53,6 +53,18 @@ TEST_F(PrintStandInTest, JobPropertiesAnswerError47WhenTheBufferIsTooSmall) {
             std::string::npos);
 }
 
+TEST_F(PrintStandInTest, ALongTextIsKeptWholeButLoggedAsItsStartAndLength) {
+  int32_t job = 0;
+  ASSERT_EQ(Export<ZubPrJobCreate_t>("ZubPrJobCreate")(&job, 0), 1);
+  const std::string text = std::string(64, 'a') + std::string(1000, 'b');
+  ASSERT_EQ(Export<ZubPrJobSetProperty_t>("ZubPrJobSetProperty")(job, "Body", text.c_str(), -1), 1);
+  EXPECT_EQ(control.GetText(job, "Body"), text);
+  const std::string log = control.CallLog();
+  EXPECT_NE(log.find("value=" + std::string(64, 'a') + "...(1064 bytes),length=-1) -> 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("bbbb"), std::string::npos) << log;
+  EXPECT_EQ(Export<ZubPrJobFree_t>("ZubPrJobFree")(&job), 1);
+}
+
 int32_t RecordingField(int32_t a_FieldId, const char* a_pFieldData, void* a_pUserdata) {
   *static_cast<std::string*>(a_pUserdata) = std::to_string(a_FieldId) + ":" + a_pFieldData;
   return 0;

@@ -129,6 +129,14 @@ struct Setup {
 
 const char* Text(const char* text) { return text != nullptr ? text : "(null)"; }
 
+// A long text is logged as its start and its length: the log stays readable,
+// and a big value costs no formatting of its whole length.
+std::string Shown(const std::string& text) {
+  constexpr size_t kShown = 64;
+  if (text.size() <= kShown) return text;
+  return text.substr(0, kShown) + "...(" + std::to_string(text.size()) + " bytes)";
+}
+
 int32_t Action(const char* exportName, int32_t job) {
   auto lock = Engine().Enter();
   Engine().Log("%s(job=%d)", exportName, job);
@@ -179,7 +187,7 @@ int32_t SetProperty(const char* exportName, int32_t job, const char* name, const
   if (!Engine().Failing(job, exportName)) result = Engine().Set(job, name, value, length);
   const standin::Property* stored = result != 0 ? Engine().Find(job, name) : nullptr;
   const std::string shown = stored == nullptr               ? std::string("-")
-                            : stored->kind == STANDIN_TEXT ? stored->bytes
+                            : stored->kind == STANDIN_TEXT ? Shown(stored->bytes)
                             : stored->kind == STANDIN_POINTER ? (stored->pointer != 0 ? "pointer" : "null")
                                                               : std::to_string(stored->bytes.size()) + " bytes";
   Engine().Log("%s(job=%d,name=%s,value=%s,length=%d) -> %d", exportName, job, Text(name), shown.c_str(), length,
