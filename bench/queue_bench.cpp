@@ -1,8 +1,9 @@
 // Round trips and frame throughput between two processes.
 //
 // A round trip is one small message and its answer. The message queue is set
-// against a pair of POSIX semaphores in shared memory (the floor: the least two
-// processes can do to wake each other) and a Unix domain socket ping-pong; the
+// against a pair of the transport's semaphores, the queue's own, and the
+// message in shared memory (the floor: the least two processes can do to wake
+// each other) and a Unix domain socket ping-pong; the
 // frames of the splitter against memcpy of the same bytes. All are measured in
 // one run and printed with their ratios.
 //
@@ -16,7 +17,6 @@
 // The second process is this program started again with "--serve ROLE ARGS".
 #include <fcntl.h>
 #include <sched.h>
-#include <semaphore.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -34,6 +34,7 @@
 
 #include "transport/MessageQueue.h"
 #include "transport/MessageSplitter.h"
+#include "transport/Semaphore.h"
 #include "transport/SharedMemory.h"
 
 extern char** environ;
@@ -68,9 +69,18 @@ void PinTo(int cpu) {
 
 // The floor: two semaphores and the message in one shared mapping.
 struct FloorRegion {
-  sem_t ping;
-  sem_t pong;
   char message[kMessageSize];
+};
+
+struct FloorSemaphores {
+  Semaphore ping;
+  Semaphore pong;
+  // The creator's counts hold; an opener gets the existing semaphores.
+  explicit FloorSemaphores(const std::string& name) {
+    if (!ping.open((name + "_ping").c_str(), 0, 1) || !pong.open((name + "_pong").c_str(), 0, 1)) {
+      Fail("floor semaphores");
+    }
+  }
 };
 
 class Server {
@@ -150,10 +160,11 @@ int ServeFloor(const std::string& name) {
   bool created = true;
   if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || created) Fail("floor mapping");
   auto* region = static_cast<FloorRegion*>(memory.getAddress());
+  FloorSemaphores semaphores(name);
   for (;;) {
-    while (sem_wait(&region->ping) != 0) {}
+    if (!semaphores.ping.wait()) Fail("floor wait");
     if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
-    sem_post(&region->pong);
+    if (!semaphores.pong.release(1)) Fail("floor release");
   }
 }
 
@@ -215,24 +226,23 @@ class FloorRoundTrip : public RoundTrip {
     bool created = false;
     if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || !created) Fail("floor mapping");
     region = static_cast<FloorRegion*>(memory.getAddress());
-    if (sem_init(&region->ping, 1, 0) != 0 || sem_init(&region->pong, 1, 0) != 0) Fail("sem_init");
     std::memset(region->message, 0, kMessageSize);
     server = std::make_unique<Server>("floor", std::vector<std::string>{name});
   }
   ~FloorRoundTrip() override {
     std::memcpy(region->message, kStop, kMessageSize);
-    sem_post(&region->ping);
+    semaphores.ping.release(1);
     server.reset();
   }
   void once() override {
     std::memcpy(region->message, "ping", 5);
-    sem_post(&region->ping);
-    while (sem_wait(&region->pong) != 0) {}
+    if (!semaphores.ping.release(1) || !semaphores.pong.wait()) Fail("floor round trip");
   }
 
  private:
   std::string name = ObjectName("floor");
   SharedMemory memory;
+  FloorSemaphores semaphores{name};
   FloorRegion* region = nullptr;
   std::unique_ptr<Server> server;
 };

@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -43,6 +44,35 @@ bool InitialiseSemaphore(void* object, void* context) {
     return false;
   }
   return true;
+}
+
+// A peer on another processor often releases within microseconds, sooner
+// than a sleeping thread is woken. So a wait first polls the count for a short,
+// bounded while and only then sleeps; a count posted meanwhile is taken either
+// way, since the sleep is on the same semaphore. The bound adapts: it doubles
+// after a poll that got the count and halves after one that did not, so a
+// waiter whose peer shares its processor, or takes long, hardly polls at all.
+constexpr int32_t kFewestPolls = 16;
+constexpr int32_t kMostPolls = 512;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+bool TakeSoon(sem_t* semaphore, std::atomic<int32_t>& polls) {
+  const int32_t bound = polls.load(std::memory_order_relaxed);
+  for (int32_t i = 0; i < bound; ++i) {
+    int value = 0;
+    if (sem_getvalue(semaphore, &value) == 0 && value > 0 && sem_trywait(semaphore) == 0) {
+      polls.store(std::min(bound * 2, kMostPolls), std::memory_order_relaxed);
+      return true;
+    }
+    Pause();
+  }
+  polls.store(std::max(bound / 2, kFewestPolls), std::memory_order_relaxed);
+  return false;
 }
 
 }  // namespace
@@ -104,8 +134,11 @@ bool Semaphore::wait() {
     errno = EINVAL;
     return false;
   }
-  while (sem_wait(&Native(handle)->semaphore) != 0) {
-    if (errno != EINTR) return false;
+  sem_t* const semaphore = &Native(handle)->semaphore;
+  if (!TakeSoon(semaphore, polls)) {
+    while (sem_wait(semaphore) != 0) {
+      if (errno != EINTR) return false;
+    }
   }
   Tokens(*Native(handle)).fetch_sub(1);
   return true;
@@ -118,6 +151,11 @@ bool Semaphore::waitFor(int32_t milliseconds) {
   }
   // The monotonic clock: a change of the wall clock neither stretches nor cuts
   // the wait.
+  sem_t* const semaphore = &Native(handle)->semaphore;
+  if (milliseconds > 0 && TakeSoon(semaphore, polls)) {
+    Tokens(*Native(handle)).fetch_sub(1);
+    return true;
+  }
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;
@@ -126,7 +164,7 @@ bool Semaphore::waitFor(int32_t milliseconds) {
     ++deadline.tv_sec;
     deadline.tv_nsec -= 1000000000L;
   }
-  while (sem_clockwait(&Native(handle)->semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
+  while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
     if (errno != EINTR) return false;
   }
   Tokens(*Native(handle)).fetch_sub(1);

@@ -2,6 +2,7 @@
 // that opens the name) or unnamed (private to the process).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "transport/SharedMemory.h"
@@ -31,5 +32,6 @@ class Semaphore {
 
  private:
   void* handle = nullptr;  // the semaphore's state
+  std::atomic<int32_t> polls{64};  // how long a wait polls before it sleeps, this process's
   SharedMemory memory;  // holds a named semaphore
 };

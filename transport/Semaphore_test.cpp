@@ -97,6 +97,32 @@ TEST_F(SemaphoreTest, RacingReleasesStopAtTheMaximum) {
   EXPECT_TRUE(semaphore.release(3));
 }
 
+// Waiters that poll before they sleep, against releasers held back by the
+// maximum: every count is taken once, and the maximum is whole afterwards.
+TEST_F(SemaphoreTest, BusyWaitersTakeEveryCountOnce) {
+  constexpr int kPairs = 4;
+  constexpr int kCounts = 2000;
+  Semaphore semaphore;
+  ASSERT_TRUE(semaphore.open(UniqueObjectName("busy").c_str(), 0, 2));
+  std::atomic<int> taken{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kPairs; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCounts; ++i) taken += (t % 2 == 0 ? semaphore.wait() : semaphore.waitFor(60000)) ? 1 : 0;
+    });
+    threads.emplace_back([&] {
+      for (int i = 0; i < kCounts; ++i) {
+        while (!semaphore.release(1)) std::this_thread::yield();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(taken, kPairs * kCounts);
+  EXPECT_FALSE(semaphore.tryWait());
+  EXPECT_TRUE(semaphore.release(2));
+  EXPECT_FALSE(semaphore.release(1));
+}
+
 TEST_F(SemaphoreTest, CountsAreSharedWithAnotherProcess) {
   const std::string name = UniqueObjectName("shared");
   Semaphore semaphore;
