@@ -53,13 +53,15 @@ void CArgument::Set(const void* a_pBytes, uint32_t a_Length) {
   data = nullptr;
   length = 0;
   // The size is computed in 64 bits, so length + 1 cannot wrap.
-  data = new unsigned char[static_cast<uint64_t>(a_Length) + 1]();
+  // Copied bytes are not zeroed first: a big cell would be written twice.
+  data = new unsigned char[static_cast<uint64_t>(a_Length) + 1];
   if (a_Length > 0 && a_pBytes != nullptr) {
     std::memcpy(data, a_pBytes, a_Length);
-    length = a_Length;
-  } else if (a_Length > 0) {
-    length = a_Length;  // placeholder bytes, all 0
+  } else {
+    std::memset(data, 0, a_Length);  // placeholder bytes, all 0
   }
+  data[a_Length] = 0;
+  length = a_Length;
 }
 
 void CArgument::SetNull() {
