@@ -595,7 +595,7 @@ float CEString::ToFloat() const {
 }
 
 namespace {
-// The design formats numbers into 21 bytes.
+// Number texts are formatted into 21 bytes, room for any 64-bit value.
 constexpr size_t kNumberRoom = 21;
 }  // namespace
 

@@ -47,7 +47,7 @@ class CEString {
   void SetLength(int32_t a_Length);
   char GetAt(int32_t a_Index) const;
   const char* GetBufferAt(int32_t a_Index) const;
-  operator const char*() const { return m_pBuffer; }  // NOLINT: the design's C-string view
+  operator const char*() const { return m_pBuffer; }  // NOLINT: callers read the text as a C string
 
   CEString& Append(const char* a_pText);
   CEString& Append(const CEString& a_Other);
@@ -94,7 +94,7 @@ class CEString {
   int32_t ToInt() const;
   int32_t ToLong() const;
   float ToFloat() const;
-  // int16_t and int32_t ("%d"; the design's long is int32_t), int64_t, pointer ("%p").
+  // int16_t and int32_t ("%d"; a "long" of this system is int32_t), int64_t, pointer ("%p").
   CEString& SetNumber(int16_t a_Value) { return SetNumber(static_cast<int32_t>(a_Value)); }
   CEString& SetNumber(int32_t a_Value);
   CEString& SetNumber(int64_t a_Value);

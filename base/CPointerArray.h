@@ -39,7 +39,7 @@ class CPointerArray {
   // The slot's address, or the shared zero slot's (which callers must not write).
   Slot* ElementAt(int32_t a_Index);
   int32_t Append(const CPointerArray& a_Other);
-  // The index checks refuse (-1) what the unchecked design would overrun.
+  // Indexes outside the array are refused with -1, never followed.
   int32_t RemoveAt(int32_t a_Index);
   void RemoveLast();
   int32_t Compact(bool a_ReleaseWhenEmpty);

@@ -11,7 +11,7 @@ namespace {
 
 pthread_mutex_t* Native(void* handle) { return static_cast<pthread_mutex_t*>(handle); }
 
-// Recursive as the design's mutexes are; robust so that a dead owner is
+// Recursive, since a holder may lock again; robust so that a dead owner is
 // reported instead of blocking every other process for ever.
 bool InitialiseMutex(void* object, void* shared) {
   pthread_mutexattr_t attributes;

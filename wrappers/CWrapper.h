@@ -141,7 +141,7 @@ class CWrapper {
   CEngineWrapper* GetWrapper(WrapperSlot a_Slot);
   CEngineWrapper*& Field(WrapperSlot a_Slot);
 
-  // In the design's order.
+  // Field order is part of the container's description; keep it.
   void* jvm = nullptr;
   int32_t threadNumber = 0;
   CallFrame* callFrames = nullptr;
