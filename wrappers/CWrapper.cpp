@@ -19,6 +19,13 @@ constexpr int32_t kMaxRecTextSize = 0x10000000;
 
 const char* OrNull(const char* a_pText) { return a_pText != nullptr ? a_pText : "(null)"; }
 
+// The two trace lines of a property job whose ident names no wrapper.
+void TraceUnknownJob(const char* a_pOperation, int32_t a_Handle, const char* a_pIdent, const char* a_pName) {
+  LogTrace("+CWrapper::%s(Handle=%d,Ident=%s,Property=%s): unknown job", a_pOperation, a_Handle, OrNull(a_pIdent),
+           OrNull(a_pName));
+  LogTrace("-CWrapper::%s()", a_pOperation);
+}
+
 // The integer at the start of a property buffer, 0 when there is none.
 int32_t LeadingInteger(const void* a_pBuffer) {
   int32_t value = 0;
@@ -83,9 +90,7 @@ int32_t CWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, const char
   *a_pLength = GetPropertyBufferSize(a_pName, a_Type);
   CEngineWrapper* wrapper = GetWrapperForIdent(a_pIdent);
   if (wrapper == nullptr) {
-    LogTrace("+CWrapper::GetProperty(Handle=%d,Ident=%s,Property=%s): unknown job", handle, OrNull(a_pIdent),
-             OrNull(a_pName));
-    LogTrace("-CWrapper::GetProperty()");
+    TraceUnknownJob("GetProperty", handle, a_pIdent, a_pName);
     return 0;
   }
   return wrapper->GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
@@ -95,9 +100,7 @@ int32_t CWrapper::SetProperty(const char* a_pName, const void* a_pValue, const c
                               int32_t a_Length) {
   CEngineWrapper* wrapper = GetWrapperForIdent(a_pIdent);
   if (wrapper == nullptr) {
-    LogTrace("+CWrapper::SetProperty(Handle=%d,Ident=%s,Property=%s): unknown job", handle, OrNull(a_pIdent),
-             OrNull(a_pName));
-    LogTrace("-CWrapper::SetProperty()");
+    TraceUnknownJob("SetProperty", handle, a_pIdent, a_pName);
     return 0;
   }
   return wrapper->SetProperty(a_pName, a_pValue, a_Type, a_Length);

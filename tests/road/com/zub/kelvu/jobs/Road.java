@@ -18,9 +18,6 @@ import java.util.List;
  * beside it as a process of its own, and the jobs of the print stand-in inside the host.
  */
 final class Road {
-    /** The build's output directory: the tests run in it. */
-    static final Path BIN = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
-
     /** The engine in the host fires this when a job of a handle with the callback prints. */
     static final String FIELD_SCRIPT = "ZubPrJobPrint;FieldAnalyzeCallback;values=7;text=Feldinhalt";
 
@@ -46,17 +43,7 @@ final class Road {
 
     /** The host on the queue; one that still runs at the VM's exit ends through the kill message. */
     static Process startHost(long queue, int workers, int messageSize, Path logDirectory) throws IOException {
-        List<String> command = new ArrayList<>();
-        command.add(BIN.resolve("jobhost").toString());
-        command.add(NembraStub.getMqName(queue));
-        command.add(Integer.toString(workers));
-        command.add(Integer.toString(messageSize));
-        command.add("0");
-        command.add(logDirectory + File.separator);
-        ProcessBuilder builder = new ProcessBuilder(command);
-        builder.redirectErrorStream(true);
-        builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
-        return builder.start();
+        return JobHost.start(NembraStub.getMqName(queue), workers, messageSize, logDirectory);
     }
 
     static boolean set(long queue, long handle, String type, String name, byte[] value) {
