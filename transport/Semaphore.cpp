@@ -1,11 +1,15 @@
 #include "transport/Semaphore.h"
 
+#include <sched.h>
+#include <sched.h>
 #include <semaphore.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 
@@ -46,14 +50,21 @@ bool InitialiseSemaphore(void* object, void* context) {
   return true;
 }
 
-// A peer on another processor often releases within microseconds, sooner
-// than a sleeping thread is woken. So a wait first polls the count for a short,
+// A peer on another processor often answers within microseconds, sooner than
+// a sleeping thread is woken: on a virtual machine a wake-up from sleep costs
+// several microseconds on each side. So a wait first polls the count for a
 // bounded while and only then sleeps; a count posted meanwhile is taken either
-// way, since the sleep is on the same semaphore. The bound adapts: it doubles
-// after a poll that got the count and halves after one that did not, so a
-// waiter whose peer shares its processor, or takes long, hardly polls at all.
-constexpr int32_t kFewestPolls = 16;
-constexpr int32_t kMostPolls = 512;
+// way, since the sleep is on the same semaphore. After a few quick polls the
+// poller yields its processor between polls, so that a thread it has just woken
+// on the same processor (a job host's worker, say) runs instead of waiting for
+// the poll to end. The time bound adapts: a poll that got the count restores
+// it, one that did not halves it, so a waiter whose peer keeps taking long
+// hardly polls at all, and one late answer does not end the polling of a
+// busy exchange.
+using PollClock = std::chrono::steady_clock;
+constexpr int32_t kQuickPolls = 64;
+constexpr int32_t kFewestPollNanoseconds = 1000;
+constexpr int32_t kMostPollNanoseconds = 100000;
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,18 +72,29 @@ void Pause() {
 #endif
 }
 
-bool TakeSoon(sem_t* semaphore, std::atomic<int32_t>& polls) {
-  const int32_t bound = polls.load(std::memory_order_relaxed);
-  for (int32_t i = 0; i < bound; ++i) {
-    int value = 0;
-    if (sem_getvalue(semaphore, &value) == 0 && value > 0 && sem_trywait(semaphore) == 0) {
-      polls.store(std::min(bound * 2, kMostPolls), std::memory_order_relaxed);
-      return true;
-    }
+bool Posted(sem_t* semaphore) {
+  int value = 0;
+  return sem_getvalue(semaphore, &value) == 0 && value > 0 && sem_trywait(semaphore) == 0;
+}
+
+bool PollFor(sem_t* semaphore, int32_t nanoseconds) {
+  for (int32_t i = 0; i < kQuickPolls; ++i) {
+    if (Posted(semaphore)) return true;
     Pause();
   }
-  polls.store(std::max(bound / 2, kFewestPolls), std::memory_order_relaxed);
+  const auto deadline = PollClock::now() + std::chrono::nanoseconds(nanoseconds);
+  do {
+    sched_yield();
+    if (Posted(semaphore)) return true;
+  } while (PollClock::now() < deadline);
   return false;
+}
+
+bool TakeSoon(sem_t* semaphore, std::atomic<int32_t>& budget) {
+  const int32_t bound = budget.load(std::memory_order_relaxed);
+  const bool taken = PollFor(semaphore, bound);
+  budget.store(taken ? kMostPollNanoseconds : std::max(bound / 2, kFewestPollNanoseconds), std::memory_order_relaxed);
+  return taken;
 }
 
 }  // namespace

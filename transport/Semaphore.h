@@ -32,6 +32,6 @@ class Semaphore {
 
  private:
   void* handle = nullptr;  // the semaphore's state
-  std::atomic<int32_t> polls{64};  // how long a wait polls before it sleeps, this process's
+  std::atomic<int32_t> polls{100000};  // nanoseconds a wait may poll before it sleeps, this process's
   SharedMemory memory;  // holds a named semaphore
 };
