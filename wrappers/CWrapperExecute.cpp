@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "transport/CArgument.h"
 #include "transport/Log.h"
@@ -89,11 +88,14 @@ int32_t IntValue(const CArgument& a_Cell) {
 // The value of a text or byte-array write, none for a null cell. The copy has
 // room for at least one 64-bit word, as a function called through "CWRExecute"
 // may write its fixed-size result into it.
-const void* BytesValue(const CArgument& a_Cell, std::vector<unsigned char>* a_pCopy) {
+// Only the room behind the value is zeroed: the value itself may be large.
+const void* BytesValue(const CArgument& a_Cell, std::unique_ptr<unsigned char[]>* a_pCopy) {
   if (a_Cell.isNull != 0 || a_Cell.data == nullptr) return nullptr;
-  a_pCopy->assign(std::max<size_t>(size_t{a_Cell.length} + 1, sizeof(int64_t)), 0);
-  std::memcpy(a_pCopy->data(), a_Cell.data, a_Cell.length);
-  return a_pCopy->data();
+  const size_t size = std::max<size_t>(size_t{a_Cell.length} + 1, sizeof(int64_t));
+  *a_pCopy = std::make_unique_for_overwrite<unsigned char[]>(size);
+  std::memcpy(a_pCopy->get(), a_Cell.data, a_Cell.length);
+  std::memset(a_pCopy->get() + a_Cell.length, 0, size - a_Cell.length);
+  return a_pCopy->get();
 }
 
 // Runs the job on the container; false when the job fails as a whole (the
@@ -146,7 +148,7 @@ bool RunJob(const JobCode& a_Code, int32_t a_Argc, CArgument* a_pArgv, CWrapper&
         *a_pResult = 0;
         return true;
       }
-      std::vector<unsigned char> copy;
+      std::unique_ptr<unsigned char[]> copy;
       const void* bytes = BytesValue(*value, &copy);
       // A byte array's own length goes with it: the wrapper cannot tell it.
       const int32_t length = type == PROPERTY_BYTEARRAY && bytes != nullptr ? static_cast<int32_t>(value->length) : -1;
