@@ -1,11 +1,11 @@
 // Round trips and frame throughput between two processes.
 //
 // A round trip is one small message and its answer. The message queue is set
-// against a pair of the transport's semaphores, the queue's own, and the
-// message in shared memory (the floor: the least two processes can do to wake
-// each other) and a Unix domain socket ping-pong; the
-// frames of the splitter against memcpy of the same bytes. All are measured in
-// one run and printed with their ratios.
+// against the floor, a pair of POSIX semaphores and the message in one shared
+// mapping (the least two processes can do to wake each other from sleep), a
+// pair of the transport's own semaphores, which poll before they sleep, and a
+// Unix domain socket ping-pong; the frames of the splitter against memcpy of
+// the same bytes. All are measured in one run and printed with their ratios.
 //
 //   queue_bench [round trips per run] [runs] [frames per run] [client CPU] [server CPU]
 //
@@ -17,12 +17,14 @@
 // The second process is this program started again with "--serve ROLE ARGS".
 #include <fcntl.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,18 +69,31 @@ void PinTo(int cpu) {
   if (sched_setaffinity(0, sizeof set, &set) != 0) Fail("sched_setaffinity");
 }
 
-// The floor: two semaphores and the message in one shared mapping.
+// The floor: two POSIX semaphores and the message in one shared mapping.
 struct FloorRegion {
+  sem_t ping;
+  sem_t pong;
   char message[kMessageSize];
 };
 
-struct FloorSemaphores {
+void WaitFor(sem_t* semaphore) {
+  while (sem_wait(semaphore) != 0) {
+    if (errno != EINTR) Fail("sem_wait");
+  }
+}
+
+// The same with the transport's semaphores, which poll before they sleep.
+struct PollingRegion {
+  char message[kMessageSize];
+};
+
+struct PollingSemaphores {
   Semaphore ping;
   Semaphore pong;
   // The creator's counts hold; an opener gets the existing semaphores.
-  explicit FloorSemaphores(const std::string& name) {
+  explicit PollingSemaphores(const std::string& name) {
     if (!ping.open((name + "_ping").c_str(), 0, 1) || !pong.open((name + "_pong").c_str(), 0, 1)) {
-      Fail("floor semaphores");
+      Fail("polling semaphores");
     }
   }
 };
@@ -155,16 +170,32 @@ std::vector<unsigned char> Message(int32_t type, const char* text) {
 
 // ---- the serving side -------------------------------------------------------
 
+// The shared mapping of `name`, made by the measuring side.
+template <typename Region>
+Region* OpenRegion(SharedMemory& memory, const std::string& name) {
+  bool created = true;
+  if (!memory.create(name.c_str(), sizeof(Region), created) || created) Fail("shared mapping");
+  return static_cast<Region*>(memory.getAddress());
+}
+
 int ServeFloor(const std::string& name) {
   SharedMemory memory;
-  bool created = true;
-  if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || created) Fail("floor mapping");
-  auto* region = static_cast<FloorRegion*>(memory.getAddress());
-  FloorSemaphores semaphores(name);
+  FloorRegion* region = OpenRegion<FloorRegion>(memory, name);
   for (;;) {
-    if (!semaphores.ping.wait()) Fail("floor wait");
+    WaitFor(&region->ping);
     if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
-    if (!semaphores.pong.release(1)) Fail("floor release");
+    if (sem_post(&region->pong) != 0) Fail("sem_post");
+  }
+}
+
+int ServePolling(const std::string& name) {
+  SharedMemory memory;
+  PollingRegion* region = OpenRegion<PollingRegion>(memory, name);
+  PollingSemaphores semaphores(name);
+  for (;;) {
+    if (!semaphores.ping.wait()) Fail("polling wait");
+    if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
+    if (!semaphores.pong.release(1)) Fail("polling release");
   }
 }
 
@@ -220,30 +251,63 @@ struct RoundTrip {
   virtual void once() = 0;
 };
 
+template <typename Region>
+Region* CreateRegion(SharedMemory& memory, const std::string& name) {
+  bool created = false;
+  if (!memory.create(name.c_str(), sizeof(Region), created) || !created) Fail("shared mapping");
+  auto* region = static_cast<Region*>(memory.getAddress());
+  std::memset(region->message, 0, kMessageSize);
+  return region;
+}
+
 class FloorRoundTrip : public RoundTrip {
  public:
   FloorRoundTrip() {
-    bool created = false;
-    if (!memory.create(name.c_str(), sizeof(FloorRegion), created) || !created) Fail("floor mapping");
-    region = static_cast<FloorRegion*>(memory.getAddress());
-    std::memset(region->message, 0, kMessageSize);
+    region = CreateRegion<FloorRegion>(memory, name);
+    if (sem_init(&region->ping, 1, 0) != 0 || sem_init(&region->pong, 1, 0) != 0) Fail("sem_init");
     server = std::make_unique<Server>("floor", std::vector<std::string>{name});
   }
   ~FloorRoundTrip() override {
+    std::memcpy(region->message, kStop, kMessageSize);
+    sem_post(&region->ping);
+    server.reset();
+    sem_destroy(&region->ping);
+    sem_destroy(&region->pong);
+  }
+  void once() override {
+    std::memcpy(region->message, "ping", 5);
+    if (sem_post(&region->ping) != 0) Fail("floor round trip");
+    WaitFor(&region->pong);
+  }
+
+ private:
+  std::string name = ObjectName("floor");
+  SharedMemory memory;
+  FloorRegion* region = nullptr;
+  std::unique_ptr<Server> server;
+};
+
+class PollingRoundTrip : public RoundTrip {
+ public:
+  PollingRoundTrip() {
+    region = CreateRegion<PollingRegion>(memory, name);
+    server = std::make_unique<Server>("polling", std::vector<std::string>{name});
+  }
+  ~PollingRoundTrip() override {
     std::memcpy(region->message, kStop, kMessageSize);
     semaphores.ping.release(1);
     server.reset();
   }
   void once() override {
     std::memcpy(region->message, "ping", 5);
-    if (!semaphores.ping.release(1) || !semaphores.pong.wait()) Fail("floor round trip");
+    if (!semaphores.ping.release(1) || !semaphores.pong.wait()) Fail("polling round trip");
   }
 
  private:
-  std::string name = ObjectName("floor");
+  std::string name = ObjectName("polling");
   SharedMemory memory;
-  FloorSemaphores semaphores{name};
-  FloorRegion* region = nullptr;
+  PollingSemaphores semaphores{name};
+  PollingRegion* region = nullptr;
   std::unique_ptr<Server> server;
 };
 
@@ -342,6 +406,7 @@ int main(int argc, char** argv) {
     const std::string role = argv[2];
     const std::vector<std::string> args(argv + 3, argv + argc);
     if (role == "floor") return ServeFloor(args.at(0));
+    if (role == "polling") return ServePolling(args.at(0));
     if (role == "queue") return ServeQueue(args.at(0));
     if (role == "socket") return ServeSocket(args.at(0));
     if (role == "frames") return ServeFrames(args.at(0), args.at(1));
@@ -361,30 +426,39 @@ int main(int argc, char** argv) {
   PinTo(g_clientCpu);
   if (g_clientCpu >= 0) std::printf("client on CPU %d, servers on CPU %d\n", g_clientCpu, g_serverCpu);
 
-  // The three run in turn, run after run, so that a change of the machine's
-  // load between runs touches all three alike.
-  std::vector<double> times[3];
+  // The kinds run in turn, run after run, so that a change of the machine's
+  // load between runs touches all of them alike.
+  struct Kind {
+    const char* label;
+    std::vector<double> times;
+  };
+  Kind kinds[] = {{"POSIX semaphore pair (floor)", {}},
+                  {"polling semaphore pair", {}},
+                  {"message queue", {}},
+                  {"Unix domain socket", {}}};
+  constexpr int kKinds = sizeof kinds / sizeof kinds[0];
   {
     FloorRoundTrip floorTrip;
+    PollingRoundTrip pollingTrip;
     QueueRoundTrip queueTrip;
     SocketRoundTrip socketTrip;
-    RoundTrip* const trips[3] = {&floorTrip, &queueTrip, &socketTrip};
+    RoundTrip* const trips[kKinds] = {&floorTrip, &pollingTrip, &queueTrip, &socketTrip};
     for (int run = -1; run < runs; ++run) {
-      for (int kind = 0; kind < 3; ++kind) {
+      for (int kind = 0; kind < kKinds; ++kind) {
         const double time = Nanoseconds(roundTrips, [&] { trips[kind]->once(); });
-        if (run >= 0) times[kind].push_back(time);
+        if (run >= 0) kinds[kind].times.push_back(time);
       }
     }
   }
-  const double floor = Median(times[0]);
-  const double queue = Median(times[1]);
-  const double socket = Median(times[2]);
+  const double floor = Median(kinds[0].times);
   std::printf("Round trip of a %u-byte message and its answer between two processes\n", kMessageSize);
-  std::printf("(median of %d runs of %d round trips, the three kinds in turn)\n", runs, roundTrips);
-  std::printf("  %-28s %9.2f us\n", "semaphore pair (floor)", floor / 1000);
-  std::printf("  %-28s %9.2f us   %5.2f x floor\n", "message queue", queue / 1000, queue / floor);
-  std::printf("  %-28s %9.2f us   %5.2f x floor\n", "Unix domain socket", socket / 1000, socket / floor);
-  std::printf("  queue / socket: %.2f\n\n", queue / socket);
+  std::printf("(median of %d runs of %d round trips, the kinds in turn)\n", runs, roundTrips);
+  std::printf("  %-28s %9.2f us\n", kinds[0].label, floor / 1000);
+  for (int kind = 1; kind < kKinds; ++kind) {
+    const double time = Median(kinds[kind].times);
+    std::printf("  %-28s %9.2f us   %5.2f x floor\n", kinds[kind].label, time / 1000, time / floor);
+  }
+  std::printf("  queue / socket: %.2f\n\n", Median(kinds[2].times) / Median(kinds[3].times));
 
   const double copy = MemcpyTime(runs, frames);
   std::printf("One 1 MiB frame (one cell) to another process (median of %d runs of %d frames)\n", runs, frames);

@@ -25,8 +25,9 @@ import java.util.regex.Pattern;
 /**
  * The main road's benchmark, in one run: a small job (an int property of the print stand-in) and a
  * job with one callback from Java, in process through JKelvu (in a second VM) and out of process
- * through jkelvu-ipc and the job host; set against the floor of a semaphore round trip between two
- * processes and a Unix domain socket round trip (both from queue_bench, run now), and a 1 MiB
+ * through jkelvu-ipc and the job host; set against the floor of a POSIX semaphore round trip between
+ * two processes, the transport's own polling semaphores and a Unix domain socket round trip (all from
+ * queue_bench, run now), and a 1 MiB
  * byte-array property through a queue of 64 KiB messages against memcpy. Prints the figures and
  * their ratios.
  *
@@ -94,7 +95,8 @@ public final class RoadBench {
         List<String> lines = run(concat(
                 List.of(BIN.resolve("queue_bench").toString(), "20000", Integer.toString(runs), "64"), cpuArguments));
         lines.forEach(line -> System.out.println("  " + line));
-        figures.put("floor", find(lines, "semaphore pair (floor)", "us") * 1000);
+        figures.put("floor", find(lines, "POSIX semaphore pair (floor)", "us") * 1000);
+        figures.put("polling", find(lines, "polling semaphore pair", "us") * 1000);
         figures.put("socket", find(lines, "Unix domain socket", "us") * 1000);
         figures.put("memcpy", find(lines, "memcpy of 1 MiB", "MiB/s"));
         figures.put("frame64", find(lines, "frame, window 64 KiB", "MiB/s"));
@@ -235,13 +237,16 @@ public final class RoadBench {
                 operations,
                 cpuArguments.isEmpty() ? "" : "; client on CPU " + cpuArguments.get(0) + ", hosts on CPU "
                         + cpuArguments.get(1));
-        System.out.printf("  %-44s %10.2f us%n", "floor: semaphore round trip in shared memory", floor / 1000);
+        double polling = figures.get("polling");
+        System.out.printf("  %-44s %10.2f us%n", "floor: POSIX semaphore round trip, shared memory", floor / 1000);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor%n", "the transport's polling semaphores, round trip",
+                polling / 1000, polling / floor);
         System.out.printf("  %-44s %10.2f us  %6.2f x floor%n", "Unix domain socket round trip", socket / 1000,
                 socket / floor);
         System.out.printf("  %-44s %10.2f us%n", "in process, small job", figures.get("inprocess.small") / 1000);
         System.out.printf("  %-44s %10.2f us%n", "in process, job with one callback", inProcessCallback / 1000);
-        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x socket%n", "out of process, small job",
-                small / 1000, small / floor, small / socket);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x socket  %5.1f x polling%n",
+                "out of process, small job", small / 1000, small / floor, small / socket, small / polling);
         System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x small job%n",
                 "out of process, job with one callback", callback / 1000, callback / floor, callback / small);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB byte array set (2 MiB moved), 64 KiB",
