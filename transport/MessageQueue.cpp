@@ -183,7 +183,20 @@ void MessageQueue::disconnectSemaphore(uint32_t index) {
 }
 
 bool MessageQueue::send(const void* message, uint32_t length) {
-  if (!isOpen() || message == nullptr) {
+  if (message == nullptr) {
+    LogError("MessageQueue::send(): no queue or no message");
+    return false;
+  }
+  int32_t type;
+  std::memcpy(&type, message, sizeof type);
+  const auto* payload = static_cast<const unsigned char*>(message) + typeSize;
+  return send(type, length, [payload, length](unsigned char* block) {
+    if (length > 0) std::memcpy(block, payload, length);
+  });
+}
+
+bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill) {
+  if (!isOpen()) {
     LogError("MessageQueue::send(): no queue or no message");
     return false;
   }
@@ -192,8 +205,6 @@ bool MessageQueue::send(const void* message, uint32_t length) {
              static_cast<int>(maxMessageSize));
     return false;
   }
-  int32_t type;
-  std::memcpy(&type, message, sizeof type);
 
   LogDetail("MessageQueue::send(): Waiting for writer semaphore");
   if (!semaphores[0].wait()) {
@@ -212,21 +223,25 @@ bool MessageQueue::send(const void* message, uint32_t length) {
     return false;
   }
   LogDetail("MessageQueue::send(): locked messageMutex");
+  // Each word is read once: the value checked is the value used.
   const uint32_t block = load(kFirstFree);
   const uint32_t head = load(kHead);
-  if (!validBlock("send", block) || !validLink("send", load(block + kNext)) ||
-      (head != 0 && (!validBlock("send", head) || !validBlock("send", load(kTail))))) {
+  const bool freeBlock = validBlock("send", block);
+  const uint32_t nextFree = freeBlock ? load(block + kNext) : 0;
+  const uint32_t tail = head != 0 ? load(kTail) : 0;
+  if (!freeBlock || !validLink("send", nextFree) ||
+      (head != 0 && (!validBlock("send", head) || !validBlock("send", tail)))) {
     semaphores[0].release(1);
     messageMutex.unlock();
     return false;
   }
-  const uint32_t nextFree = load(block + kNext);
-  std::memcpy(header + block + kType, message, typeSize + static_cast<size_t>(length));
+  store(block + kType, static_cast<uint32_t>(type));
+  fill(header + block + kBlockHeader);
   store(block + kSize, length);
   if (head == 0) {
     store(kHead, block);
   } else {
-    store(load(kTail) + kNext, block);
+    store(tail + kNext, block);
   }
   store(kTail, block);
   store(kFirstFree, nextFree);
@@ -245,7 +260,23 @@ bool MessageQueue::send(const void* message, uint32_t length) {
 }
 
 uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait) {
-  if (!isOpen() || buffer == nullptr) {
+  if (buffer == nullptr) {
+    LogError("MessageQueue::receive(): no queue or no buffer");
+    return 0;
+  }
+  // The type word checked under the mutex, not the block's, which another
+  // process could have changed since.
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  return receive(type, bufferLength, noWait, [bytes, type](const unsigned char* payload, uint32_t size) {
+    std::memcpy(bytes, &type, sizeof type);
+    if (size > 0) std::memcpy(bytes + typeSize, payload, size);
+    return true;
+  });
+}
+
+uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
+                               FunctionRef<bool(const unsigned char* payload, uint32_t size)> take) {
+  if (!isOpen()) {
     LogError("MessageQueue::receive(): no queue or no buffer");
     return 0;
   }
@@ -289,8 +320,10 @@ uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength
       block = load(block + kNext);
     }
   }
+  // Each word is read once: the value checked is the value used.
   const uint32_t size = intact && block != 0 ? load(block + kSize) : 0;
-  if (!intact || block == 0 || size > maxMessageSize || !validLink("receive", load(block + kNext))) {
+  const uint32_t next = intact && block != 0 ? load(block + kNext) : 0;
+  if (!intact || block == 0 || size > maxMessageSize || !validLink("receive", next)) {
     LogError("MessageQueue::receive(): the queued list of MQ %s holds no valid message of type %d",
              static_cast<const char*>(name), type);
     messageMutex.unlock();
@@ -304,8 +337,7 @@ uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength
     return 0;
   }
   if (load(kTail) == block) store(kTail, previous);
-  std::memcpy(buffer, header + block + kType, typeSize + static_cast<size_t>(size));
-  const uint32_t next = load(block + kNext);
+  const bool taken = take(header + block + kBlockHeader, size);
   if (previous == 0) {
     store(kHead, next);
   } else {
@@ -321,7 +353,7 @@ uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength
     LogSystemError("MessageQueue::receive(): could not increase send Semaphore");
     return 0;
   }
-  return size;
+  return taken ? size : 0;
 }
 
 void MessageQueue::closeObjects() {

@@ -19,11 +19,40 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "base/CEString.h"
 #include "transport/Mutex.h"
 #include "transport/Semaphore.h"
 #include "transport/SharedMemory.h"
+
+// A callable passed down a call, not kept: the referenced object must outlive
+// the call it is passed to. Neither allocates nor copies the callable.
+template <typename Signature>
+class FunctionRef;
+
+template <typename Result, typename... Args>
+class FunctionRef<Result(Args...)> {
+ public:
+  template <typename Callable>
+    requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef> &&
+             std::is_invocable_r_v<Result, Callable&, Args...>)
+  FunctionRef(Callable&& callable)
+      : object(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
+        invoke(&Invoke<std::remove_reference_t<Callable>>) {}
+
+  Result operator()(Args... args) const { return invoke(object, std::forward<Args>(args)...); }
+
+ private:
+  template <typename Callable>
+  static Result Invoke(void* callable, Args... args) {
+    return (*static_cast<Callable*>(callable))(std::forward<Args>(args)...);
+  }
+
+  void* object;
+  Result (*invoke)(void*, Args...);
+};
 
 class MessageQueue {
  public:
@@ -41,13 +70,27 @@ class MessageQueue {
   // Creates the queue, or opens the existing queue of that name, whose header
   // then gives n and m. maxMessageNumber 0 opens an existing queue only.
   bool open(const CEString& name, uint32_t maxMessageSize, uint32_t maxMessageNumber);
+  // Queues a message of `type` (not 0) with `length` payload bytes, which
+  // `fill` writes straight into the queue's block. Blocks while the queue is
+  // full. `fill` runs only once everything else has succeeded, under the
+  // message mutex: it must write all `length` bytes and must not use this
+  // queue.
+  bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill);
   // `message` is the type word (not 0) followed by `length` payload bytes.
-  // Blocks while the queue is full.
   bool send(const void* message, uint32_t length);
-  // Copies the type word and the payload of the oldest message of `type` into
-  // `buffer`, which must hold bufferLength + 4 bytes (bufferLength 0: m + 4),
-  // and returns the payload length. 0 on failure, when the message does not
-  // fit (it stays queued), or with `noWait` when none is queued.
+  // Takes the oldest message of `type` off the queue and hands its payload
+  // to `take`, in the queue's block, and returns the payload length. 0 on
+  // failure, when the payload is longer than bufferLength (0: m; the message
+  // stays queued), or with `noWait` when none is queued. `take` runs under
+  // the message mutex and must not use this queue. Another process may
+  // change the payload under it: `take` reads each byte once and trusts
+  // nothing it reads there beyond `size`, which the queue has checked.
+  // A take that returns false consumes the message all the same, and receive
+  // returns 0; the queue logs nothing for it, so the take says why.
+  uint32_t receive(int32_t type, uint32_t bufferLength, bool noWait,
+                   FunctionRef<bool(const unsigned char* payload, uint32_t size)> take);
+  // Copies the type word and the payload into `buffer`, which must hold
+  // bufferLength + 4 bytes (bufferLength 0: m + 4).
   uint32_t receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait);
   bool close();
   void cleanup() {}

@@ -205,6 +205,56 @@ TEST_F(MessageQueueTest, NonBlockingReceiveOfNothing) {
   EXPECT_EQ(Receive(queue, 4, 0, true), "late");
 }
 
+TEST_F(MessageQueueTest, CallersWriteAndReadThePayloadInTheBlock) {
+  Open(16, 1);
+  bool filled = false;
+  const auto fill = [&](unsigned char* payload) {
+    filled = true;
+    std::memcpy(payload, "direct", 6);
+  };
+  EXPECT_FALSE(queue.send(5, 17, fill));
+  EXPECT_FALSE(queue.send(0, 6, fill));
+  EXPECT_FALSE(filled) << "a send that fails must not write into a block";
+  ASSERT_TRUE(queue.send(5, 6, fill));
+
+  std::string seen;
+  const auto refuse = [&](const unsigned char* payload, uint32_t size) {
+    seen.assign(reinterpret_cast<const char*>(payload), size);
+    return false;
+  };
+  EXPECT_EQ(queue.receive(5, 0, true, refuse), 0u);
+  EXPECT_EQ(seen, "direct");
+  // A refused message is gone, its block and its count given back: with one
+  // block, this send would wait for ever otherwise.
+  EXPECT_EQ(Words({8, 12, 16, 20, 24}), (WordList{0, 0, 28, 0, 0}));
+  EXPECT_EQ(Receive(queue, 5, 0, true), "(none)");
+  ASSERT_TRUE(Send(queue, 5, "after"));
+  EXPECT_EQ(Receive(queue, 5), "after");
+}
+
+TEST_F(MessageQueueTest, APayloadChangedDuringTheTakeIsReadAsChecked) {
+  // n = 2, m = 16: the message goes into block 36 (next at 36, size at 40).
+  Open(16, 2);
+  ASSERT_TRUE(Send(queue, 5, "checked"));
+  testlog::LogCapture log;
+  std::string seen;
+  const uint32_t size = queue.receive(5, 0, false, [&](const unsigned char* payload, uint32_t length) {
+    // Another process scribbles over the block's words and payload.
+    SetWord(36, 4096);
+    SetWord(40, 0xFFFFFFF0);
+    SetWord(48, 0x41414141);
+    seen.assign(reinterpret_cast<const char*>(payload), length);
+    return true;
+  });
+  EXPECT_EQ(size, 7u);
+  EXPECT_EQ(seen, "AAAAked");
+  // The queue goes on from what it checked, not from the scribbled words.
+  EXPECT_EQ(Words({8, 12, 16}), (WordList{0, 0, 36}));
+  for (const char* text : {"a", "b"}) ASSERT_TRUE(Send(queue, 6, text));
+  for (const char* text : {"a", "b"}) EXPECT_EQ(Receive(queue, 6), text);
+  EXPECT_FALSE(log.Contains("names no block")) << testing::PrintToString(log.Messages());
+}
+
 struct Corruption {
   const char* what;
   uint32_t offset;  // of the word that is overwritten

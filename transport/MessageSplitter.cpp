@@ -1,7 +1,9 @@
 #include "transport/MessageSplitter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "transport/Log.h"
@@ -20,20 +22,45 @@ uint32_t Load(const unsigned char* bytes) {
 
 void Store(unsigned char* bytes, uint32_t value) { std::memcpy(bytes, &value, sizeof value); }
 
+// Where the length of cell `argc` would be, or the first cell byte, in a
+// first window counted from its type word.
 uint64_t TableEnd(int32_t argc) { return MessageSplitter::headerSize + 4 * static_cast<uint64_t>(argc); }
+
+// The same place in the payload, which the queue hands over without the type word.
+uint32_t PayloadTableEnd(int32_t argc) { return static_cast<uint32_t>(TableEnd(argc) - kTypeSize); }
+
+// A place in the bytes of a frame's cells, taken one after the other.
+struct Cursor {
+  int32_t cell = 0;
+  uint32_t offset = 0;  // within the cell
+};
+
+// Walks `count` bytes of the cells from `at` on, stopping after the last
+// cell, and hands each piece to copy(cell bytes, bytes walked before, piece
+// length); moves `at` on.
+template <typename Copy>
+void Walk(const CArgument* cells, int32_t argc, Cursor& at, uint32_t count, Copy copy) {
+  uint32_t done = 0;
+  while (done < count && at.cell < argc) {
+    const CArgument& cell = cells[at.cell];
+    const uint32_t piece = std::min(cell.length - at.offset, count - done);
+    if (piece > 0) copy(cell.data + at.offset, done, piece);
+    done += piece;
+    at.offset += piece;
+    if (at.offset == cell.length) at = Cursor{at.cell + 1, 0};
+  }
+}
 
 }  // namespace
 
-MessageSplitter::MessageSplitter(MessageQueue* messageQueue, uint32_t size)
-    : windowSize(size), queue(messageQueue), sendWindow(new (std::nothrow) unsigned char[size + uint64_t{kTypeSize}]) {
+MessageSplitter::MessageSplitter(MessageQueue* messageQueue, uint32_t size) : windowSize(size), queue(messageQueue) {
   mutex.create(nullptr, false);
 }
 
 MessageSplitter::~MessageSplitter() { mutex.close(); }
 
 bool MessageSplitter::send(const MessageFrame* frame) {
-  if (frame == nullptr || frame->argc < 0 || (frame->argc > 0 && frame->argv == nullptr) || queue == nullptr ||
-      sendWindow == nullptr) {
+  if (frame == nullptr || frame->argc < 0 || (frame->argc > 0 && frame->argv == nullptr) || queue == nullptr) {
     LogError("MessageSplitter::send(): no frame, cells, queue or window");
     return false;
   }
@@ -51,34 +78,49 @@ bool MessageSplitter::send(const MessageFrame* frame) {
   }
   if (mutex.acquire() == Mutex::kFailed) return false;
 
-  unsigned char* const window = sendWindow.get();
-  Store(window, static_cast<uint32_t>(frame->type));
-  Store(window + 4, static_cast<uint32_t>(frame->channel2Server));
-  Store(window + 8, static_cast<uint32_t>(frame->channel2Client));
-  Store(window + 12, static_cast<uint32_t>(frame->argc));
-  for (int32_t i = 0; i < frame->argc; ++i) Store(window + TableEnd(i), frame->argv[i].length);
-  auto used = static_cast<uint32_t>(TableEnd(frame->argc));
+  const CArgument* const cells = frame->argv;
+  const int32_t argc = frame->argc;
+  Cursor carried;  // the first cell byte that no window has taken yet
+  bool first = true;
+  // Writes the window straight into the queue: the header and the lengths in
+  // the first, then the cell bytes from `carried` on.
+  const auto sendWindow = [&](uint32_t length) {
+    const bool sent = queue->send(frame->type, length, [&](unsigned char* payload) {
+      uint32_t at = 0;
+      if (first) {
+        Store(payload, static_cast<uint32_t>(frame->channel2Server));
+        Store(payload + 4, static_cast<uint32_t>(frame->channel2Client));
+        Store(payload + 8, static_cast<uint32_t>(argc));
+        for (int32_t i = 0; i < argc; ++i) Store(payload + PayloadTableEnd(i), cells[i].length);
+        at = PayloadTableEnd(argc);
+      }
+      Walk(cells, argc, carried, length - at, [payload, at](const unsigned char* bytes, uint32_t done, uint32_t piece) {
+        std::memcpy(payload + at + done, bytes, piece);
+      });
+    });
+    first = false;
+    return sent;
+  };
+
+  // Cuts the windows: every one but the last is full.
+  auto used = static_cast<uint32_t>(TableEnd(argc));
   const auto full = static_cast<uint32_t>(capacity);
   bool sent = true;
-  for (int32_t i = 0; sent && i < frame->argc; ++i) {
-    const unsigned char* bytes = frame->argv[i].data;
-    uint32_t remaining = frame->argv[i].length;
+  for (int32_t i = 0; sent && i < argc; ++i) {
+    uint32_t remaining = cells[i].length;
     while (sent && remaining > full - used) {
       const uint32_t room = full - used;
       LogWrite(LogGetCategory(), LOG_INFO, "MessageSplitter::send(): putting %d bytes of argument %d in window",
                static_cast<int>(room), i);
-      if (room > 0) std::memcpy(window + used, bytes, room);
-      bytes += room;
       remaining -= room;
-      sent = queue->send(window, windowSize);
+      sent = sendWindow(windowSize);
       used = kTypeSize;
     }
     if (!sent) break;
     LogWrite(LogGetCategory(), LOG_DETAIL, "MessageSplitter::send(): using same window for arg %d size=%d", i,
              static_cast<int>(remaining));
-    if (remaining > 0) std::memcpy(window + used, bytes, remaining);
     used += remaining;
-    if (i == frame->argc - 1) sent = queue->send(window, used - kTypeSize);
+    if (i == argc - 1) sent = sendWindow(used - kTypeSize);
   }
   mutex.unlock();
   return sent;
@@ -89,55 +131,71 @@ bool MessageSplitter::receive(MessageFrame* frame) {
     LogError("MessageSplitter::receive(): no frame or queue");
     return false;
   }
-  const uint64_t capacity = windowSize + uint64_t{kTypeSize};
-  std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[capacity]);
-  if (window == nullptr) {
-    LogError("failed to allocate %d bytes of memory for the window", static_cast<int>(capacity));
-    return false;
-  }
-  uint32_t received = queue->receive(frame->type, window.get(), windowSize, false);
-  if (received == 0) return false;
-  if (received < headerSize - kTypeSize) {
-    LogError("MessageSplitter::receive(): a window of %u bytes holds no frame header", received);
-    return false;
-  }
-  const auto channel2Server = static_cast<int32_t>(Load(window.get() + 4));
-  const auto channel2Client = static_cast<int32_t>(Load(window.get() + 8));
-  const auto argc = static_cast<int32_t>(Load(window.get() + 12));
-  uint64_t end = kTypeSize + uint64_t{received};
-  if (argc < 0 || TableEnd(argc) > end) {
-    LogError("MessageSplitter::receive(): the lengths of %d cells do not fit the first window", argc);
-    return false;
-  }
-  uint64_t total = 0;
-  for (int32_t i = 0; i < argc; ++i) total += Load(window.get() + TableEnd(i));
-  if (total > maxFrameBytes) {
-    LogError("MessageSplitter::receive(): %llu bytes announced are more than a frame can carry",
-             static_cast<unsigned long long>(total));
-    return false;
-  }
+  int32_t channel2Server = 0;
+  int32_t channel2Client = 0;
+  int32_t argc = 0;
+  std::unique_ptr<CArgument[]> cells;
+  Cursor filled;  // the first cell byte that no window has brought yet
+  // The window's bytes from `from` on, straight from the queue into the cells.
+  const auto fill = [&](const unsigned char* payload, uint32_t from, uint32_t size) {
+    Walk(cells.get(), argc, filled, size - from, [payload, from](unsigned char* bytes, uint32_t done, uint32_t piece) {
+      std::memcpy(bytes, payload + from + done, piece);
+    });
+  };
 
-  std::unique_ptr<CArgument[]> cells(argc > 0 ? new (std::nothrow) CArgument[argc] : nullptr);
-  if (argc > 0 && cells == nullptr) {
-    LogError("failed to allocate %d cells", argc);
-    return false;
-  }
-  for (int32_t i = 0; i < argc; ++i) {
-    // total <= maxFrameBytes, so length + 1 cannot wrap. Every byte but the
-    // terminator is written below, or the cells are dropped.
-    const uint32_t length = Load(window.get() + TableEnd(i));
-    cells[i].data = new (std::nothrow) unsigned char[length + uint64_t{1}];
-    if (cells[i].data == nullptr) {
-      LogError("failed to allocate %d bytes of memory for argument %d", static_cast<int>(length + 1), i);
+  // The block may change under this take: every word is read out of it once,
+  // and only what was read is checked and used.
+  uint32_t received = queue->receive(frame->type, windowSize, false, [&](const unsigned char* payload, uint32_t size) {
+    if (size < headerSize - kTypeSize) {
+      LogError("MessageSplitter::receive(): a window of %u bytes holds no frame header", size);
       return false;
     }
-    cells[i].data[length] = 0;
-    cells[i].length = length;
-  }
+    channel2Server = static_cast<int32_t>(Load(payload));
+    channel2Client = static_cast<int32_t>(Load(payload + 4));
+    argc = static_cast<int32_t>(Load(payload + 8));
+    if (argc < 0 || TableEnd(argc) > kTypeSize + uint64_t{size}) {
+      LogError("MessageSplitter::receive(): the lengths of %d cells do not fit the first window", argc);
+      return false;
+    }
+    // As many cells as the window has lengths; their bytes only once the
+    // lengths together are bounded.
+    cells.reset(argc > 0 ? new (std::nothrow) CArgument[argc] : nullptr);
+    if (argc > 0 && cells == nullptr) {
+      LogError("failed to allocate %d cells", argc);
+      return false;
+    }
+    uint64_t total = 0;
+    for (int32_t i = 0; i < argc; ++i) {
+      cells[i].length = Load(payload + PayloadTableEnd(i));
+      total += cells[i].length;
+    }
+    if (total > maxFrameBytes) {
+      LogError("MessageSplitter::receive(): %llu bytes announced are more than a frame can carry",
+               static_cast<unsigned long long>(total));
+      return false;
+    }
+    for (int32_t i = 0; i < argc; ++i) {
+      // total <= maxFrameBytes, so length + 1 cannot wrap. Every byte but the
+      // terminator is written from the windows, or the cells are dropped.
+      const uint32_t length = cells[i].length;
+      cells[i].data = new (std::nothrow) unsigned char[length + uint64_t{1}];
+      if (cells[i].data == nullptr) {
+        LogError("failed to allocate %d bytes of memory for argument %d", static_cast<int>(length + 1), i);
+        return false;
+      }
+      cells[i].data[length] = 0;
+    }
+    fill(payload, PayloadTableEnd(argc), size);
+    return true;
+  });
+  if (received == 0) return false;
 
+  // Follows the cells through the windows: the bytes are in the cells already,
+  // this checks where the windows cut them and asks for the next window.
+  const uint64_t capacity = windowSize + uint64_t{kTypeSize};
+  uint64_t end = kTypeSize + uint64_t{received};
   auto used = static_cast<uint32_t>(TableEnd(argc));
   for (int32_t i = 0; i < argc; ++i) {
-    unsigned char* bytes = cells[i].data;
     uint32_t remaining = cells[i].length;
     while (remaining > end - used) {
       // Only a full window may leave a cell to the next one.
@@ -148,17 +206,19 @@ bool MessageSplitter::receive(MessageFrame* frame) {
       const auto room = static_cast<uint32_t>(end - used);
       LogWrite(LogGetCategory(), LOG_INFO, "MessageSplitter::receive(): getting %d bytes of argument %d from window",
                static_cast<int>(room), i);
-      if (room > 0) std::memcpy(bytes, window.get() + used, room);
-      bytes += room;
       remaining -= room;
-      received = queue->receive(frame->type, window.get(), windowSize, false);
-      if (received == 0) return false;
+      bool empty = false;  // an empty window arrived, which ends the frame within this cell
+      received = queue->receive(frame->type, windowSize, false, [&](const unsigned char* payload, uint32_t size) {
+        empty = size == 0;
+        fill(payload, 0, size);
+        return true;
+      });
+      if (received == 0 && !empty) return false;
       end = kTypeSize + uint64_t{received};
       used = kTypeSize;
     }
     LogWrite(LogGetCategory(), LOG_DETAIL, "MessageSplitter::receive(): using same window for arg %d size=%d", i,
              static_cast<int>(remaining));
-    if (remaining > 0) std::memcpy(bytes, window.get() + used, remaining);
     used += remaining;
   }
 

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "transport/CArgument.h"
 #include "transport/MessageQueue.h"
@@ -23,8 +22,8 @@
 // The type on which the job host receives requests and the kill message.
 constexpr int32_t REQUEST_TYPE = 23232;
 
-// The header of a frame as its owner keeps it. The windows travel in the
-// splitter's own buffers, so sending or receiving never overwrites `argv`.
+// The header of a frame as its owner keeps it. Sending reads the cells of
+// `argv` and receiving makes new ones, so neither overwrites `argv`.
 struct MessageFrame {
   int32_t type = 0;            // the message type the frame is sent or received on
   int32_t channel2Server = 0;  // where the host receives callback answers; 0 in a reply
@@ -64,5 +63,4 @@ class MessageSplitter {
   uint32_t windowSize;
   MessageQueue* queue;
   Mutex mutex;  // keeps the windows of one frame together
-  std::unique_ptr<unsigned char[]> sendWindow;  // windowSize + 4 bytes, under `mutex`
 };

@@ -37,7 +37,7 @@ std::vector<Bytes> TakeWindows(MessageQueue& queue, int32_t type) {
 bool SendWindow(MessageQueue& queue, const std::vector<uint32_t>& words, size_t extraBytes = 0) {
   Bytes message(MessageQueue::typeSize + 4 * words.size() + extraBytes, 0x5A);
   std::memcpy(message.data(), &kType, sizeof kType);
-  std::memcpy(message.data() + MessageQueue::typeSize, words.data(), 4 * words.size());
+  if (!words.empty()) std::memcpy(message.data() + MessageQueue::typeSize, words.data(), 4 * words.size());
   return queue.send(message.data(), static_cast<uint32_t>(message.size() - MessageQueue::typeSize));
 }
 
@@ -234,6 +234,9 @@ const BadFrame kBadFrames[] = {
     {"lengths beyond a frame", {{0, 0, 2, kHuge, kHuge}}, 0, "more than a frame can carry"},
     {"a short first window", {{0, 0, 1, 100}}, 10, "the frame ends within argument 0"},
     {"a short last window", {{0, 0, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {7, 7}}, 0,
+     "the frame ends within argument 0"},
+    {"an empty window", {{}}, 0, "a window of 0 bytes holds no frame header"},
+    {"an empty last window", {{0, 0, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}}, 0,
      "the frame ends within argument 0"},
 };
 
