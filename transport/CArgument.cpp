@@ -47,21 +47,25 @@ CArgument& CArgument::operator=(CArgument&& other) noexcept {
   return *this;
 }
 
-void CArgument::Set(const void* a_pBytes, uint32_t a_Length) {
+unsigned char* CArgument::SetForFilling(uint32_t a_Length) {
   isNull = 0;
   delete[] data;
   data = nullptr;
   length = 0;
   // The size is computed in 64 bits, so length + 1 cannot wrap.
-  // Copied bytes are not zeroed first: a big cell would be written twice.
   data = new unsigned char[static_cast<uint64_t>(a_Length) + 1];
+  data[a_Length] = 0;
+  length = a_Length;
+  return data;
+}
+
+void CArgument::Set(const void* a_pBytes, uint32_t a_Length) {
+  SetForFilling(a_Length);
   if (a_Length > 0 && a_pBytes != nullptr) {
     std::memcpy(data, a_pBytes, a_Length);
   } else {
     std::memset(data, 0, a_Length);  // placeholder bytes, all 0
   }
-  data[a_Length] = 0;
-  length = a_Length;
 }
 
 void CArgument::SetNull() {

@@ -21,6 +21,10 @@ class CArgument {
   CArgument& operator=(CArgument&& other) noexcept;
 
   void Set(const void* a_pBytes, uint32_t a_Length);
+  // Room for a_Length bytes and the terminator, for the caller to fill at
+  // once: the bytes are not zeroed first, since a big cell would be written
+  // twice. Returns data.
+  unsigned char* SetForFilling(uint32_t a_Length);
   void SetNull();
   uint32_t IsNull() const { return isNull; }
   void SetString(const char* a_pText);

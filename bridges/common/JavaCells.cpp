@@ -53,12 +53,16 @@ bool FromJava(JNIEnv* a_pEnv, jbyteArray a_Array, CArgument* a_pCell) {
   if (Failed(a_pEnv) || t_Length < 0) {
     return false;
   }
-  // Sized first, then filled in place: one copy of the bytes.
-  a_pCell->Set(nullptr, static_cast<uint32_t>(t_Length));
+  // Sized first, then filled in place: one pass over the bytes.
+  unsigned char* t_pBytes = a_pCell->SetForFilling(static_cast<uint32_t>(t_Length));
   if (t_Length > 0) {
-    a_pEnv->GetByteArrayRegion(a_Array, 0, t_Length, reinterpret_cast<jbyte*>(a_pCell->data));
+    a_pEnv->GetByteArrayRegion(a_Array, 0, t_Length, reinterpret_cast<jbyte*>(t_pBytes));
   }
-  return !Failed(a_pEnv);
+  if (Failed(a_pEnv)) {
+    a_pCell->Set(nullptr, 0);  // never bytes that were not filled
+    return false;
+  }
+  return true;
 }
 
 bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count, NullElement a_Null) {
