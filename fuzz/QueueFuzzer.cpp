@@ -4,13 +4,17 @@
 //
 // An input is
 //   2 bytes     n = 1 + byte % 6 blocks, m = byte % 33 payload bytes
-//   operations  each 1 byte (kind % 6), then its arguments:
+//   operations  each 1 byte (kind % 7), then its arguments:
 //     0 send      queue-and-type byte, length byte, that many payload bytes
 //     1 receive   queue-and-type byte, buffer byte (0: m, else a length)
 //     2 word      offset (2 bytes), 4 bytes written into the mapping there
 //     3 byte      offset (2 bytes), 1 byte written into the mapping there
 //     4 open      a second MessageQueue opens the queue by name
 //     5 close     the second one closes
+//     6 take      as receive, then offset (2 bytes) and 4 bytes: a receive
+//                 that reads the payload in the block; with bit 6 of its
+//                 queue-and-type byte the bytes are written into the mapping
+//                 while it reads, with bit 5 it refuses the message
 // Bit 7 of a queue-and-type byte picks the second queue (when it is open),
 // bits 0-2 the type from kTypes. Receives never wait, and an input sends at
 // most n messages, so that no send waits for a free block. Until the first
@@ -106,14 +110,30 @@ struct Run {
     if (sent) model.queued[type].push_back(payload);
   }
 
-  void Receive(Input& a_Input) {
+  void Receive(Input& a_Input, bool a_Take) {
     const uint8_t choice = a_Input.Byte();
     const int32_t type = kTypes[choice & 7];
     MessageQueue& queue = Pick(choice);
     const uint32_t wanted = a_Input.Byte() % (m + 2);
+    const uint32_t room = wanted != 0 ? wanted : queue.getMaxMessageSize();
     // Exactly what the buffer length promises, so a write beyond it shows.
-    std::vector<uint8_t> buffer(MessageQueue::typeSize + (wanted != 0 ? wanted : queue.getMaxMessageSize()));
-    const uint32_t length = queue.receive(type, buffer.data(), wanted, true);
+    std::vector<uint8_t> buffer(MessageQueue::typeSize + room);
+    uint32_t length = 0;
+    const bool refuse = a_Take && (choice & 0x20) != 0;
+    if (a_Take) {
+      const Scribble scribble = ReadScribble(a_Input, 4);
+      const bool meddle = (choice & 0x40) != 0;
+      length = queue.receive(type, wanted, true, [&](const unsigned char* a_pPayload, uint32_t a_Size) {
+        if (a_Size > room) Fail("a take was handed more than the buffer holds", type);
+        // Another process writes into the block while it is read.
+        if (meddle) Apply(scribble);
+        std::memcpy(buffer.data(), &type, sizeof type);
+        if (a_Size > 0) std::memcpy(buffer.data() + MessageQueue::typeSize, a_pPayload, a_Size);
+        return !refuse;
+      });
+    } else {
+      length = queue.receive(type, buffer.data(), wanted, true);
+    }
     if (!intact) return;
     if (!model.Bound(type)) {
       if (length != 0) Fail("a receive found a message that was never sent", type);
@@ -125,6 +145,11 @@ struct Run {
       if (length != 0) Fail("a message went into a buffer too small for it", type);
       return;
     }
+    if (refuse) {
+      if (length != 0) Fail("a refused message was answered", type);
+      messages.pop_front();
+      return;
+    }
     int32_t typeWord = 0;
     std::memcpy(&typeWord, buffer.data(), sizeof typeWord);
     if (length != oldest.size() || (length > 0 && typeWord != type) ||
@@ -134,14 +159,26 @@ struct Run {
     messages.pop_front();
   }
 
-  void Write(Input& a_Input, size_t a_Bytes) {
+  struct Scribble {
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+  };
+
+  Scribble ReadScribble(Input& a_Input, size_t a_Bytes) {
     const uint32_t low = a_Input.Byte();
     const uint32_t offset = (low | uint32_t{a_Input.Byte()} << 8) % (raw.getSize() - a_Bytes + 1);
-    const std::vector<uint8_t> bytes = a_Input.Bytes(a_Bytes);
-    if (bytes.empty()) return;
-    if (!raw.write(offset, bytes.data(), bytes.size())) Fail("the mapping refused a write", 0);
+    return Scribble{offset, a_Input.Bytes(a_Bytes)};
+  }
+
+  void Apply(const Scribble& a_Scribble) {
+    if (a_Scribble.bytes.empty()) return;
+    if (!raw.write(a_Scribble.offset, a_Scribble.bytes.data(), a_Scribble.bytes.size())) {
+      Fail("the mapping refused a write", 0);
+    }
     intact = false;
   }
+
+  void Write(Input& a_Input, size_t a_Bytes) { Apply(ReadScribble(a_Input, a_Bytes)); }
 };
 
 }  // namespace
@@ -164,12 +201,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!run.raw.create(g_name.c_str(), 1, created) || created) Fail("the mapping cannot be opened", 0);
 
   for (size_t done = 0; !input.Empty() && done < kMaxOperations; ++done) {
-    switch (input.Byte() % 6) {
+    switch (input.Byte() % 7) {
       case 0:
         run.Send(input);
         break;
       case 1:
-        run.Receive(input);
+        run.Receive(input, false);
         break;
       case 2:
         run.Write(input, 4);
@@ -180,8 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4:
         if (!run.opener.isOpen() && !run.opener.open(name, 0, 0) && run.intact) Fail("the queue cannot be opened", 0);
         break;
-      default:
+      case 5:
         run.opener.close();
+        break;
+      default:
+        run.Receive(input, true);
         break;
     }
   }
