@@ -83,10 +83,11 @@ class MessageQueue {
   // failure, when the payload is longer than bufferLength (0: m; the message
   // stays queued), or with `noWait` when none is queued. `take` runs under
   // the message mutex and must not use this queue. Another process may
-  // change the payload under it: `take` reads each byte once and trusts
-  // nothing it reads there beyond `size`, which the queue has checked.
-  // A take that returns false consumes the message all the same, and receive
-  // returns 0; the queue logs nothing for it, so the take says why.
+  // change the payload while `take` reads it: `take` reads each byte once
+  // and checks what it read before relying on it; `size` is the queue's
+  // own, checked length. A take that returns false consumes the message all
+  // the same and makes receive return 0; the queue logs nothing for it, so
+  // the take says why.
   uint32_t receive(int32_t type, uint32_t bufferLength, bool noWait,
                    FunctionRef<bool(const unsigned char* payload, uint32_t size)> take);
   // Copies the type word and the payload into `buffer`, which must hold
