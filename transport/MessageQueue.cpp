@@ -50,6 +50,11 @@ int32_t MessageQueue::addToCounter(uint32_t index, int32_t delta) {
   return value;
 }
 
+bool MessageQueue::queuedEndsValid(const char* operation) const {
+  const uint32_t head = load(kHead);
+  return head == 0 || (validBlock(operation, head) && validBlock(operation, load(kTail)));
+}
+
 bool MessageQueue::validLink(const char* operation, uint32_t offset) const {
   if (offset == 0) return true;
   if (offset >= firstBlock && (offset - firstBlock) % blockSize == 0 &&
@@ -223,30 +228,49 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
     return false;
   }
   LogDetail("MessageQueue::send(): locked messageMutex");
-  // Each word is read once: the value checked is the value used.
+  // The block is taken off the free list, filled without the mutex, so that
+  // a receiver copying out of another block meanwhile is not held up, and
+  // then queued. The counter is raised at once: a receiver that finds nothing
+  // meanwhile must not unbind the type from its semaphore. Each word is read
+  // once: the value checked is the value used.
   const uint32_t block = load(kFirstFree);
-  const uint32_t head = load(kHead);
   const bool freeBlock = validBlock("send", block);
   const uint32_t nextFree = freeBlock ? load(block + kNext) : 0;
-  const uint32_t tail = head != 0 ? load(kTail) : 0;
-  if (!freeBlock || !validLink("send", nextFree) ||
-      (head != 0 && (!validBlock("send", head) || !validBlock("send", tail)))) {
+  if (!freeBlock || !validLink("send", nextFree) || !queuedEndsValid("send")) {
     semaphores[0].release(1);
     messageMutex.unlock();
     return false;
   }
+  store(kFirstFree, nextFree);
+  addToCounter(k, 1);
+  messageMutex.unlock();
+
   store(block + kType, static_cast<uint32_t>(type));
   fill(header + block + kBlockHeader);
   store(block + kSize, length);
+  store(block + kNext, 0);
+
+  if (messageMutex.acquire() == Mutex::kFailed) {
+    LogError("MessageQueue::send(): a block of MQ %s is lost", static_cast<const char*>(name));
+    return false;
+  }
+  const uint32_t head = load(kHead);
+  const uint32_t tail = head != 0 ? load(kTail) : 0;
+  if (head != 0 && (!validBlock("send", head) || !validBlock("send", tail))) {
+    // Broken while the block was filled: it goes back, unsent.
+    store(block + kNext, load(kFirstFree));
+    store(kFirstFree, block);
+    if (addToCounter(k, -1) == 0) disconnectSemaphore(k);
+    semaphores[0].release(1);
+    messageMutex.unlock();
+    return false;
+  }
   if (head == 0) {
     store(kHead, block);
   } else {
     store(tail + kNext, block);
   }
   store(kTail, block);
-  store(kFirstFree, nextFree);
-  store(block + kNext, 0);
-  addToCounter(k, 1);
   LogDetail("MessageQueue::send(): unlocking messageMutex ... increasing semaphore %d type %d", static_cast<int>(k),
             type);
   messageMutex.unlock();
@@ -336,16 +360,26 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     LogError("MessageQueue::receive(): read buffer to small for this message");
     return 0;
   }
+  // The block leaves the queued list and is read without the mutex, so that
+  // a sender filling another block meanwhile is not held up; then it joins
+  // the free list.
   if (load(kTail) == block) store(kTail, previous);
-  const bool taken = take(header + block + kBlockHeader, size);
   if (previous == 0) {
     store(kHead, next);
   } else {
     store(previous + kNext, next);
   }
+  if (addToCounter(k, 0) == 0) disconnectSemaphore(k);
+  messageMutex.unlock();
+
+  const bool taken = take(header + block + kBlockHeader, size);
+
+  if (messageMutex.acquire() == Mutex::kFailed) {
+    LogError("MessageQueue::receive(): a block of MQ %s is lost", static_cast<const char*>(name));
+    return 0;
+  }
   store(block + kNext, load(kFirstFree));
   store(kFirstFree, block);
-  if (addToCounter(k, 0) == 0) disconnectSemaphore(k);
   LogDetail("MessageQueue::receive(): unlocking messageMutex ... done ! (%d bytes)", static_cast<int>(size));
   messageMutex.unlock();
 

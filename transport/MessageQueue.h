@@ -72,17 +72,20 @@ class MessageQueue {
   bool open(const CEString& name, uint32_t maxMessageSize, uint32_t maxMessageNumber);
   // Queues a message of `type` (not 0) with `length` payload bytes, which
   // `fill` writes straight into the queue's block. Blocks while the queue is
-  // full. `fill` runs only once everything else has succeeded, under the
-  // message mutex: it must write all `length` bytes and must not use this
-  // queue.
+  // full. `fill` runs once the block is taken off the free list, without the
+  // message mutex, so that other senders and receivers go on meanwhile: it
+  // must write all `length` bytes and must not use this queue. A process
+  // that ends inside `fill` loses the block for the queue's lifetime.
   bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill);
   // `message` is the type word (not 0) followed by `length` payload bytes.
   bool send(const void* message, uint32_t length);
   // Takes the oldest message of `type` off the queue and hands its payload
   // to `take`, in the queue's block, and returns the payload length. 0 on
   // failure, when the payload is longer than bufferLength (0: m; the message
-  // stays queued), or with `noWait` when none is queued. `take` runs under
-  // the message mutex and must not use this queue. Another process may
+  // stays queued), or with `noWait` when none is queued. `take` runs once the
+  // block is off the queued list, without the message mutex, and must not
+  // use this queue (a process that ends inside it loses the block, as in
+  // `fill`). Another process may
   // change the payload while `take` reads it: `take` reads each byte once
   // and checks what it read before relying on it; `size` is the queue's
   // own, checked length. A take that returns false consumes the message all
@@ -118,6 +121,8 @@ class MessageQueue {
   // Whether `offset` is 0 or names a block; logs when it does neither.
   bool validLink(const char* operation, uint32_t offset) const;
   bool validBlock(const char* operation, uint32_t offset) const { return offset != 0 && validLink(operation, offset); }
+  // Whether the queued list is empty or its head and tail name blocks; logs when not.
+  bool queuedEndsValid(const char* operation) const;
   uint32_t load(uint32_t offset) const;
   void store(uint32_t offset, uint32_t value);
   // Counter of receiver semaphore `index` (1..n), changed by `delta`; its new value.

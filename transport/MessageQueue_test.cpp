@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -230,6 +234,50 @@ TEST_F(MessageQueueTest, CallersWriteAndReadThePayloadInTheBlock) {
   EXPECT_EQ(Receive(queue, 5, 0, true), "(none)");
   ASSERT_TRUE(Send(queue, 5, "after"));
   EXPECT_EQ(Receive(queue, 5), "after");
+}
+
+// Runs `work` on another thread, as another client of the queue would, and
+// gives its result; a queue left locked meanwhile ends the test binary.
+template <typename Work>
+auto Meanwhile(Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "another client of the queue could not go on\n");
+    std::abort();
+  }
+  return done.get();
+}
+
+// While a block is filled or read, the other clients of the queue go on; one
+// that finds nothing of the type being sent leaves that type bound to its
+// semaphore, so the message is still found once sent.
+TEST_F(MessageQueueTest, OthersGoOnWhileABlockIsFilledOrRead) {
+  Open(16, 4);
+  MessageQueue other;
+  ASSERT_TRUE(other.open(name.c_str(), 0, 0));
+  ASSERT_TRUE(queue.send(5, 4, [&](unsigned char* payload) {
+    std::memcpy(payload, "sent", 4);
+    EXPECT_EQ(Meanwhile([&] { return Receive(other, 5, 0, true); }), "(none)");
+    // Takes the first free semaphore: type 5's, had that receive unbound it.
+    EXPECT_TRUE(Meanwhile([&] { return Send(other, 9, "nine"); }));
+  }));
+  EXPECT_EQ(Receive(other, 5, 0, true), "sent");
+  EXPECT_EQ(Receive(other, 9, 0, true), "nine");
+
+  ASSERT_TRUE(Send(queue, 5, "taken"));
+  std::string seen;
+  EXPECT_EQ(queue.receive(5, 0, false,
+                          [&](const unsigned char* payload, uint32_t size) {
+                            EXPECT_TRUE(Meanwhile([&] { return Send(other, 8, "during"); }));
+                            seen.assign(reinterpret_cast<const char*>(payload), size);
+                            return true;
+                          }),
+            5u);
+  EXPECT_EQ(seen, "taken");
+  EXPECT_EQ(Receive(queue, 8), "during");
+  // Every block is back on the free list.
+  for (const char* text : {"a", "b", "c", "d"}) ASSERT_TRUE(Send(queue, 6, text));
+  for (const char* text : {"a", "b", "c", "d"}) EXPECT_EQ(Receive(other, 6), text);
 }
 
 TEST_F(MessageQueueTest, APayloadChangedDuringTheTakeIsReadAsChecked) {
