@@ -529,6 +529,23 @@ TEST_F(PrintWrapperTest, FunctionsByNameUseTheJobTwinsAndTheJobHandle) {
   EXPECT_EQ(GetText("CWRExecute"), "Fehler 0");
 }
 
+// A function run by a text or byte-array write may write its fixed-size
+// result into the value: the result comes back in the cell, within the cell's
+// length, and is never written past a short value.
+TEST_F(PrintWrapperTest, AFunctionRunByAWriteAnswersInTheValue) {
+  const int32_t version = 0x01020003;
+  for (const uint32_t length : {1u, 7u, 8u, 16u}) {
+    SCOPED_TRACE(length);
+    ASSERT_EQ(Select("CWRPrintGetVersion"), 1);
+    std::vector<CArgument> cells = Cells("setByteArrayProperty", "CWRExecute");
+    std::string expected(length, '\x7F');
+    cells[4].Set(expected.data(), length);
+    ASSERT_EQ(Run(cells), 1);
+    std::memcpy(expected.data(), &version, std::min<size_t>(length, sizeof version));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cells[4].data), cells[4].length), expected);
+  }
+}
+
 TEST_F(PrintWrapperTest, RemoteCallFailuresAndSoundArguments) {
   EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
   EXPECT_TRUE(log.Contains("keine Funktion für Execute()"));

@@ -85,17 +85,22 @@ int32_t IntValue(const CArgument& a_Cell) {
   return 0;
 }
 
-// The value of a text or byte-array write, none for a null cell. The copy has
-// room for at least one 64-bit word, as a function called through "CWRExecute"
-// may write its fixed-size result into it.
-// Only the room behind the value is zeroed: the value itself may be large.
+// The value of a text or byte-array write, none for a null cell. A function
+// run by the write ("CWRExecute") may write its fixed-size result into it, so
+// the callee gets room for at least one 64-bit word: a cell of that length or
+// more is the room itself (its buffer holds the terminator behind the bytes),
+// so a large value is not copied; a shorter one is lent a zeroed word, whose
+// first bytes go back into the cell afterwards (ValueCopyBack).
 const void* BytesValue(const CArgument& a_Cell, std::unique_ptr<unsigned char[]>* a_pCopy) {
   if (a_Cell.isNull != 0 || a_Cell.data == nullptr) return nullptr;
-  const size_t size = std::max<size_t>(size_t{a_Cell.length} + 1, sizeof(int64_t));
-  *a_pCopy = std::make_unique_for_overwrite<unsigned char[]>(size);
+  if (a_Cell.length >= sizeof(int64_t)) return a_Cell.data;
+  *a_pCopy = std::make_unique<unsigned char[]>(sizeof(int64_t));
   std::memcpy(a_pCopy->get(), a_Cell.data, a_Cell.length);
-  std::memset(a_pCopy->get() + a_Cell.length, 0, size - a_Cell.length);
   return a_pCopy->get();
+}
+
+void ValueCopyBack(const std::unique_ptr<unsigned char[]>& a_Copy, CArgument* a_pCell) {
+  if (a_Copy != nullptr) std::memcpy(a_pCell->data, a_Copy.get(), a_pCell->length);
 }
 
 // Runs the job on the container; false when the job fails as a whole (the
@@ -153,6 +158,7 @@ bool RunJob(const JobCode& a_Code, int32_t a_Argc, CArgument* a_pArgv, CWrapper&
       // A byte array's own length goes with it: the wrapper cannot tell it.
       const int32_t length = type == PROPERTY_BYTEARRAY && bytes != nullptr ? static_cast<int32_t>(value->length) : -1;
       *a_pResult = a_Container.SetProperty(name, bytes, ident, type, length);
+      ValueCopyBack(copy, value);
       return true;
     }
     case Job::GetInt:
