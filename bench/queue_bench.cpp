@@ -5,7 +5,8 @@
 // mapping (the least two processes can do to wake each other from sleep), a
 // pair of the transport's own semaphores, which poll before they sleep, and a
 // Unix domain socket ping-pong; the frames of the splitter against memcpy of
-// the same bytes. All are measured in one run and printed with their ratios.
+// the same bytes; and a 1 MiB byte-array set through the job host from a
+// native client. All are measured in one run and printed with their ratios.
 //
 //   queue_bench [round trips per run] [runs] [frames per run] [client CPU] [server CPU]
 //
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,17 +100,38 @@ struct PollingSemaphores {
   }
 };
 
+std::vector<std::string> Words(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The directory of this program, where the job host and the engines lie.
+std::string ProgramDirectory() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) Fail("readlink");
+  const std::string self(path.data(), static_cast<size_t>(length));
+  return self.substr(0, self.rfind('/'));
+}
+
 class Server {
  public:
-  Server(const std::string& role, const std::vector<std::string>& args, int keepOpen = -1) {
-    std::vector<std::string> words{"/proc/self/exe", "--serve", role};
+  // This program again, serving `role`.
+  Server(const std::string& role, const std::vector<std::string>& args, int keepOpen = -1)
+      : Server(Program{"/proc/self/exe"}, Words({"--serve", role}, args), keepOpen) {}
+  // Another program, with its arguments.
+  struct Program {
+    std::string path;
+  };
+  Server(const Program& program, const std::vector<std::string>& args, int keepOpen) {
+    std::vector<std::string> words{program.path};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     // The child inherits the CPU of its parent at its start.
     PinTo(g_serverCpu);
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) Fail("posix_spawn");
+    if (posix_spawn(&pid, program.path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) Fail("posix_spawn");
     PinTo(g_clientCpu);
     if (keepOpen >= 0) close(keepOpen);
   }
@@ -387,6 +410,63 @@ double FrameTime(int runs, int frames, uint32_t windowSize) {
   return result;
 }
 
+// ---- the job host ------------------------------------------------------------
+
+// One job through a job host on `splitter`'s queue, as the queue-client bridge
+// sends it; the reply's cells replace the job's. The job's result.
+int32_t Job(MessageSplitter& splitter, std::vector<CArgument>& cells) {
+  constexpr int32_t kReplyChannel = 101;
+  constexpr int32_t kAnswerChannel = 102;
+  MessageFrame request{REQUEST_TYPE, kAnswerChannel, kReplyChannel, static_cast<int32_t>(cells.size()), cells.data()};
+  if (!splitter.send(&request)) Fail("job send");
+  MessageFrame reply;
+  reply.type = kReplyChannel;
+  if (!splitter.receive(&reply)) Fail("job reply");
+  std::unique_ptr<CArgument[]> replyCells(reply.argv);
+  if (reply.argc != static_cast<int32_t>(cells.size())) Fail("the reply's cells");
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = std::move(replyCells[i]);
+  return reply.channel2Client;
+}
+
+std::vector<CArgument> JobCells(const char* code, const CArgument& handle, std::initializer_list<std::string> rest) {
+  std::vector<CArgument> cells(3 + rest.size());
+  cells[0].Set(code, static_cast<uint32_t>(std::strlen(code)));
+  cells[1].Set(handle.data, handle.length);
+  cells[2].Set("format", 6);
+  size_t i = 3;
+  for (const std::string& cell : rest) cells[i++].Set(cell.data(), static_cast<uint32_t>(cell.size()));
+  return cells;
+}
+
+// Nanoseconds per 1 MiB byte-array set on the print stand-in through the job
+// host, from a client without Java: the request and its reply each carry the
+// value. Negative when there is no job host beside this program.
+double HostSetTime(int runs, int sets, uint32_t windowSize) {
+  const std::string host = ProgramDirectory() + "/jobhost";
+  if (access(host.c_str(), X_OK) != 0) return -1;
+  const std::string name = ObjectName("host");
+  MessageQueue queue;
+  if (!queue.open(name.c_str(), windowSize, 32)) Fail("queue open");
+  MessageSplitter splitter(&queue, windowSize);
+  Server server(Server::Program{host}, {name, "2", std::to_string(windowSize), "0"}, -1);
+  CArgument none;
+  none.SetLong(0);
+  std::vector<CArgument> created = JobCells("getNewHandle", none, {std::string()});
+  if (Job(splitter, created) == 0 || created[3].length != 8) Fail("getNewHandle");
+  const std::string value(kFrameBytes, '\x42');
+  double result = 0;
+  {
+    std::vector<CArgument> cells = JobCells("setByteArrayProperty", created[3], {"Data", value});
+    result = MedianNanoseconds(runs, sets, [&] {
+      if (Job(splitter, cells) != 1 || cells[4].length != kFrameBytes) Fail("setByteArrayProperty");
+    });
+  }
+  unsigned char kill[MessageQueue::typeSize + 16] = {};
+  std::memcpy(kill, &REQUEST_TYPE, sizeof REQUEST_TYPE);
+  if (!queue.send(kill, 16)) Fail("kill send");
+  return result;
+}
+
 double MemcpyTime(int runs, int frames) {
   std::vector<unsigned char> from(kFrameBytes, 0x42);
   std::vector<unsigned char> to(kFrameBytes);
@@ -468,6 +548,14 @@ int main(int argc, char** argv) {
     char label[64];
     std::snprintf(label, sizeof label, "frame, window %u KiB", window / 1024);
     std::printf("  %-28s %9.1f MiB/s   %5.2f x memcpy time\n", label, MiBPerSecond(frame), frame / copy);
+  }
+
+  const double set = HostSetTime(runs, frames, 65536);
+  if (set > 0) {
+    std::printf("\nA 1 MiB byte-array set through the job host, native client, window 64 KiB\n");
+    std::printf("(the print stand-in; the request and the reply each carry the value, 2 MiB in all)\n");
+    std::printf("  %-28s %9.3f ms   %5.2f x memcpy bandwidth\n", "set through the job host", set / 1e6,
+                2 * copy / set);
   }
   return 0;
 }

@@ -100,6 +100,7 @@ public final class RoadBench {
         figures.put("socket", find(lines, "Unix domain socket", "us") * 1000);
         figures.put("memcpy", find(lines, "memcpy of 1 MiB", "MiB/s"));
         figures.put("frame64", find(lines, "frame, window 64 KiB", "MiB/s"));
+        figures.put("nativeSet1MiB", find(lines, "set through the job host", "ms") * 1e6);
     }
 
     private void measureInProcess(int runs, int operations) throws IOException, InterruptedException {
@@ -268,6 +269,11 @@ public final class RoadBench {
         System.out.printf("  %-44s %10.2f ms  %8.1f MiB/s  %5.2f x memcpy%n",
                 "out of process, the set refused (2 MiB moved)", refused / 1e6, refusedBandwidth,
                 refusedBandwidth / memcpy);
+        double nativeSet = figures.get("nativeSet1MiB");
+        double nativeBandwidth = 2e9 / nativeSet;
+        System.out.printf("  %-44s %10.2f ms  %8.1f MiB/s  %5.2f x memcpy%n",
+                "the set from a native client (queue_bench)", nativeSet / 1e6, nativeBandwidth,
+                nativeBandwidth / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB frame alone (queue_bench), 64 KiB",
                 figures.get("frame64"), figures.get("frame64") / memcpy);
         System.out.printf("  %-44s %10.1f MiB/s%n", "memcpy of 1 MiB", memcpy);
@@ -283,6 +289,8 @@ public final class RoadBench {
                 verdict(3 * setBandwidth >= memcpy));
         System.out.printf("  the same without the engine (refused set):   %5.2f  %s%n", refusedBandwidth / memcpy,
                 verdict(3 * refusedBandwidth >= memcpy));
+        System.out.printf("  the set from a native client:                %5.2f  %s%n", nativeBandwidth / memcpy,
+                verdict(3 * nativeBandwidth >= memcpy));
     }
 
     public static void main(String[] arguments) throws Exception {
