@@ -124,17 +124,17 @@ int32_t EngineState::Get(int32_t job, const char* name, void* buffer, int32_t le
     SetError(job, kErrorUnknownProperty);
     return 0;
   }
-  std::string bytes = property->bytes;
-  if (property->kind == STANDIN_POINTER) {
-    bytes.assign(reinterpret_cast<const char*>(&property->pointer), sizeof property->pointer);
-  } else if (property->kind == STANDIN_TEXT) {
-    bytes.push_back('\0');
-  }
-  if (buffer == nullptr || length < 0 || bytes.size() > static_cast<size_t>(length)) {
+  // Read in place: a large value is copied once, into the caller's buffer.
+  const bool pointer = property->kind == STANDIN_POINTER;
+  const char* bytes = pointer ? reinterpret_cast<const char*>(&property->pointer) : property->bytes.data();
+  const size_t size = pointer ? sizeof property->pointer : property->bytes.size();
+  const size_t terminator = property->kind == STANDIN_TEXT ? 1 : 0;
+  if (buffer == nullptr || length < 0 || size + terminator > static_cast<size_t>(length)) {
     SetError(job, kErrorBufferTooSmall);
     return 0;
   }
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  std::memcpy(buffer, bytes, size);
+  if (terminator != 0) static_cast<char*>(buffer)[size] = '\0';
   SetError(job, 0);
   return 1;
 }
