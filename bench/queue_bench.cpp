@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DynamicLibrary.h"
 #include "transport/MessageQueue.h"
 #include "transport/MessageSplitter.h"
 #include "transport/Semaphore.h"
@@ -71,47 +72,65 @@ void PinTo(int cpu) {
   if (sched_setaffinity(0, sizeof set, &set) != 0) Fail("sched_setaffinity");
 }
 
-// The floor: two POSIX semaphores and the message in one shared mapping.
-struct FloorRegion {
+// The message of a round trip between two semaphores, in one shared mapping,
+// and the two POSIX semaphores of the floor, which live in it.
+struct PairRegion {
   sem_t ping;
   sem_t pong;
   char message[kMessageSize];
 };
 
-void WaitFor(sem_t* semaphore) {
-  while (sem_wait(semaphore) != 0) {
-    if (errno != EINTR) Fail("sem_wait");
+// The floor: POSIX semaphores, which sleep in the kernel until posted.
+class PosixPair {
+ public:
+  static constexpr const char* role = "floor";
+  PosixPair(PairRegion* pairRegion, const std::string&, bool creator) : region(pairRegion), owner(creator) {
+    if (owner && (sem_init(&region->ping, 1, 0) != 0 || sem_init(&region->pong, 1, 0) != 0)) Fail("sem_init");
   }
-}
+  ~PosixPair() {
+    if (!owner) return;
+    sem_destroy(&region->ping);
+    sem_destroy(&region->pong);
+  }
+  void post(bool ping) {
+    if (sem_post(ping ? &region->ping : &region->pong) != 0) Fail("sem_post");
+  }
+  void wait(bool ping) {
+    while (sem_wait(ping ? &region->ping : &region->pong) != 0) {
+      if (errno != EINTR) Fail("sem_wait");
+    }
+  }
 
-// The same with the transport's semaphores, which poll before they sleep.
-struct PollingRegion {
-  char message[kMessageSize];
+ private:
+  PairRegion* region;
+  bool owner;
 };
 
-struct PollingSemaphores {
-  Semaphore ping;
-  Semaphore pong;
+// The transport's own semaphores, which poll before they sleep.
+class PollingPair {
+ public:
+  static constexpr const char* role = "polling";
   // The creator's counts hold; an opener gets the existing semaphores.
-  explicit PollingSemaphores(const std::string& name) {
-    if (!ping.open((name + "_ping").c_str(), 0, 1) || !pong.open((name + "_pong").c_str(), 0, 1)) {
+  PollingPair(PairRegion*, const std::string& name, bool) {
+    if (!pingSemaphore.open((name + "_ping").c_str(), 0, 1) || !pongSemaphore.open((name + "_pong").c_str(), 0, 1)) {
       Fail("polling semaphores");
     }
   }
+  void post(bool ping) {
+    if (!(ping ? pingSemaphore : pongSemaphore).release(1)) Fail("polling release");
+  }
+  void wait(bool ping) {
+    if (!(ping ? pingSemaphore : pongSemaphore).wait()) Fail("polling wait");
+  }
+
+ private:
+  Semaphore pingSemaphore;
+  Semaphore pongSemaphore;
 };
 
 std::vector<std::string> Words(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
-}
-
-// The directory of this program, where the job host and the engines lie.
-std::string ProgramDirectory() {
-  std::vector<char> path(4096);
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) Fail("readlink");
-  const std::string self(path.data(), static_cast<size_t>(length));
-  return self.substr(0, self.rfind('/'));
 }
 
 class Server {
@@ -193,32 +212,19 @@ std::vector<unsigned char> Message(int32_t type, const char* text) {
 
 // ---- the serving side -------------------------------------------------------
 
-// The shared mapping of `name`, made by the measuring side.
-template <typename Region>
-Region* OpenRegion(SharedMemory& memory, const std::string& name) {
+// Answers every ping on the mapping of `name`, made by the measuring side,
+// until the message is the stop.
+template <typename Pair>
+int ServePair(const std::string& name) {
+  SharedMemory memory;
   bool created = true;
-  if (!memory.create(name.c_str(), sizeof(Region), created) || created) Fail("shared mapping");
-  return static_cast<Region*>(memory.getAddress());
-}
-
-int ServeFloor(const std::string& name) {
-  SharedMemory memory;
-  FloorRegion* region = OpenRegion<FloorRegion>(memory, name);
+  if (!memory.create(name.c_str(), sizeof(PairRegion), created) || created) Fail("shared mapping");
+  auto* region = static_cast<PairRegion*>(memory.getAddress());
+  Pair pair(region, name, false);
   for (;;) {
-    WaitFor(&region->ping);
+    pair.wait(true);
     if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
-    if (sem_post(&region->pong) != 0) Fail("sem_post");
-  }
-}
-
-int ServePolling(const std::string& name) {
-  SharedMemory memory;
-  PollingRegion* region = OpenRegion<PollingRegion>(memory, name);
-  PollingSemaphores semaphores(name);
-  for (;;) {
-    if (!semaphores.ping.wait()) Fail("polling wait");
-    if (std::memcmp(region->message, kStop, kMessageSize) == 0) return 0;
-    if (!semaphores.pong.release(1)) Fail("polling release");
+    pair.post(false);
   }
 }
 
@@ -274,63 +280,35 @@ struct RoundTrip {
   virtual void once() = 0;
 };
 
-template <typename Region>
-Region* CreateRegion(SharedMemory& memory, const std::string& name) {
-  bool created = false;
-  if (!memory.create(name.c_str(), sizeof(Region), created) || !created) Fail("shared mapping");
-  auto* region = static_cast<Region*>(memory.getAddress());
-  std::memset(region->message, 0, kMessageSize);
-  return region;
-}
-
-class FloorRoundTrip : public RoundTrip {
+// A round trip between two semaphores of kind Pair and a message in shared
+// memory.
+template <typename Pair>
+class PairRoundTrip : public RoundTrip {
  public:
-  FloorRoundTrip() {
-    region = CreateRegion<FloorRegion>(memory, name);
-    if (sem_init(&region->ping, 1, 0) != 0 || sem_init(&region->pong, 1, 0) != 0) Fail("sem_init");
-    server = std::make_unique<Server>("floor", std::vector<std::string>{name});
+  PairRoundTrip() {
+    bool created = false;
+    if (!memory.create(name.c_str(), sizeof(PairRegion), created) || !created) Fail("shared mapping");
+    region = static_cast<PairRegion*>(memory.getAddress());
+    std::memset(region->message, 0, kMessageSize);
+    pair = std::make_unique<Pair>(region, name, true);
+    server = std::make_unique<Server>(Pair::role, std::vector<std::string>{name});
   }
-  ~FloorRoundTrip() override {
+  ~PairRoundTrip() override {
     std::memcpy(region->message, kStop, kMessageSize);
-    sem_post(&region->ping);
-    server.reset();
-    sem_destroy(&region->ping);
-    sem_destroy(&region->pong);
-  }
-  void once() override {
-    std::memcpy(region->message, "ping", 5);
-    if (sem_post(&region->ping) != 0) Fail("floor round trip");
-    WaitFor(&region->pong);
-  }
-
- private:
-  std::string name = ObjectName("floor");
-  SharedMemory memory;
-  FloorRegion* region = nullptr;
-  std::unique_ptr<Server> server;
-};
-
-class PollingRoundTrip : public RoundTrip {
- public:
-  PollingRoundTrip() {
-    region = CreateRegion<PollingRegion>(memory, name);
-    server = std::make_unique<Server>("polling", std::vector<std::string>{name});
-  }
-  ~PollingRoundTrip() override {
-    std::memcpy(region->message, kStop, kMessageSize);
-    semaphores.ping.release(1);
+    pair->post(true);
     server.reset();
   }
   void once() override {
     std::memcpy(region->message, "ping", 5);
-    if (!semaphores.ping.release(1) || !semaphores.pong.wait()) Fail("polling round trip");
+    pair->post(true);
+    pair->wait(false);
   }
 
  private:
-  std::string name = ObjectName("polling");
+  std::string name = ObjectName(Pair::role);
   SharedMemory memory;
-  PollingSemaphores semaphores{name};
-  PollingRegion* region = nullptr;
+  PairRegion* region = nullptr;
+  std::unique_ptr<Pair> pair;
   std::unique_ptr<Server> server;
 };
 
@@ -442,7 +420,8 @@ std::vector<CArgument> JobCells(const char* code, const CArgument& handle, std::
 // host, from a client without Java: the request and its reply each carry the
 // value. Negative when there is no job host beside this program.
 double HostSetTime(int runs, int sets, uint32_t windowSize) {
-  const std::string host = ProgramDirectory() + "/jobhost";
+  // Beside this program, where the engines lie too.
+  const std::string host = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Fail)) + "jobhost";
   if (access(host.c_str(), X_OK) != 0) return -1;
   const std::string name = ObjectName("host");
   MessageQueue queue;
@@ -485,8 +464,8 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--serve") == 0) {
     const std::string role = argv[2];
     const std::vector<std::string> args(argv + 3, argv + argc);
-    if (role == "floor") return ServeFloor(args.at(0));
-    if (role == "polling") return ServePolling(args.at(0));
+    if (role == PosixPair::role) return ServePair<PosixPair>(args.at(0));
+    if (role == PollingPair::role) return ServePair<PollingPair>(args.at(0));
     if (role == "queue") return ServeQueue(args.at(0));
     if (role == "socket") return ServeSocket(args.at(0));
     if (role == "frames") return ServeFrames(args.at(0), args.at(1));
@@ -518,8 +497,8 @@ int main(int argc, char** argv) {
                   {"Unix domain socket", {}}};
   constexpr int kKinds = sizeof kinds / sizeof kinds[0];
   {
-    FloorRoundTrip floorTrip;
-    PollingRoundTrip pollingTrip;
+    PairRoundTrip<PosixPair> floorTrip;
+    PairRoundTrip<PollingPair> pollingTrip;
     QueueRoundTrip queueTrip;
     SocketRoundTrip socketTrip;
     RoundTrip* const trips[kKinds] = {&floorTrip, &pollingTrip, &queueTrip, &socketTrip};

@@ -1,9 +1,6 @@
 package com.zub.kelvu.jobs;
 
-import static com.zub.kelvu.jobs.Cells.intCell;
 import static com.zub.kelvu.jobs.Cells.job;
-import static com.zub.kelvu.jobs.Cells.longCell;
-import static com.zub.kelvu.jobs.Cells.readLong;
 import static com.zub.kelvu.jobs.Cells.text;
 
 import java.io.BufferedReader;
@@ -15,7 +12,6 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
@@ -42,7 +38,7 @@ public final class RoadBench {
     private static final Path BIN = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
     private static final int MESSAGE_SIZE = 4096;
     private static final int LARGE_MESSAGE_SIZE = 65536;
-    private static final int MIB = 1 << 20;
+    private static final int MIB = RoadJobs.MIB;
 
     private final Map<String, Double> figures = new HashMap<>();
     private final List<String> onClientCpu;
@@ -126,16 +122,6 @@ public final class RoadBench {
         return builder.start();
     }
 
-    private static boolean set(long queue, long handle, String type, String name, byte[] value) {
-        return NembraStub.execute(queue, job("set" + type + "Property", handle, "format", text(name), value), null);
-    }
-
-    private static long newHandle(long queue) {
-        byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
-        Timing.check(NembraStub.execute(queue, cells, null), "getNewHandle");
-        return readLong(cells[3]);
-    }
-
     private void measureOutOfProcess(int runs, int operations) throws IOException {
         // Without the logging library in it, neither side logs.
         Path logDirectory = Files.createTempDirectory("kelvu-bench-");
@@ -146,53 +132,25 @@ public final class RoadBench {
         startHost(queue, MESSAGE_SIZE, logDirectory);
         startHost(large, LARGE_MESSAGE_SIZE, logDirectory);
 
-        long handle = newHandle(queue);
-        Timing.check(set(queue, handle, "Int", "ParentHwnd", intCell(3)), "set ParentHwnd");
-        Timing.check(set(queue, 0, "String", "StandIn.Script", text(Timing.FIELD_SCRIPT)), "the script");
-        Timing.check(set(queue, handle, "String", "ActivateCallback", text("FieldCallback")), "ActivateCallback");
+        RoadJobs.Road road = cells -> NembraStub.execute(queue, cells, null);
+        RoadJobs.Road largeRoad = cells -> NembraStub.execute(large, cells, null);
         int[] callbacks = {0};
-        NembraStub.setCallbackHandler(cells -> ++callbacks[0] > 0);
-
-        long largeHandle = newHandle(large);
-        byte[] megabyte = new byte[MIB];
-        Arrays.fill(megabyte, (byte) 0x42);
-        Timing.check(set(large, largeHandle, "ByteArray", "Data", megabyte), "set Data");
+        long handle = RoadJobs.callbackHandle(road, callbacks);
+        long largeHandle = RoadJobs.newHandle(largeRoad);
+        byte[] megabyte = RoadJobs.megabyte();
+        Timing.check(RoadJobs.set(largeRoad, largeHandle, "ByteArray", "Data", megabyte), "set Data");
         // The engine does not tell a byte array's length: the reply carries the read buffer whole.
         byte[][] probe = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
-        Timing.check(NembraStub.execute(large, probe, null) && probe[4].length >= MIB, "getByteArrayProperty");
+        Timing.check(largeRoad.execute(probe) && probe[4].length >= MIB, "getByteArrayProperty");
         int readLength = probe[4].length;
         figures.put("getLength", (double) readLength);
 
-        Timing.Kind small = new Timing.Kind("queue.small", operations, () -> {
-            byte[][] cells = job("getIntProperty", handle, "format", text("ParentHwnd"), new byte[0]);
-            Timing.check(NembraStub.execute(queue, cells, null) && readLong(cells[4]) == 3, "getIntProperty");
-        });
-        Timing.Kind select = new Timing.Kind("queue.select", operations, () -> {
-            Timing.check(set(queue, handle, "String", "CWRFunction", text("CWRPrint")), "CWRFunction");
-        });
-        Timing.Kind callback = new Timing.Kind("queue.selectAndRun", operations, () -> {
-            Timing.check(set(queue, handle, "String", "CWRFunction", text("CWRPrint")), "CWRFunction");
-            byte[][] cells = job("setLongProperty", handle, "format", text("CWRExecute"), longCell(0));
-            int before = callbacks[0];
-            Timing.check(NembraStub.execute(queue, cells, null) && callbacks[0] == before + 1, "CWRExecute");
-            if (before % 1024 == 0) {
-                Timing.check(set(queue, 0, "String", "StandIn.ClearLog", text("")), "ClearLog");
-            }
-        });
-        Timing.Kind setLarge = new Timing.Kind("queue.set1MiB", Math.max(operations / 200, 10), () -> {
-            Timing.check(set(large, largeHandle, "ByteArray", "Data", megabyte), "setByteArrayProperty");
-        });
-        Timing.Kind getLarge = new Timing.Kind("queue.get1MiB", Math.max(operations / 200, 10), () -> {
+        List<Timing.Kind> kinds = new ArrayList<>(
+                RoadJobs.kinds("queue", operations, road, handle, callbacks, largeRoad, largeHandle, megabyte));
+        kinds.add(new Timing.Kind("queue.get1MiB", Math.max(operations / 200, 10), () -> {
             byte[][] cells = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
-            Timing.check(NembraStub.execute(large, cells, null) && cells[4].length == readLength, "getByteArrayProperty");
-        });
-        // The same value refused by the host's dispatcher, so that no engine work is in the figure:
-        // the request and the reply still carry it whole.
-        Timing.Kind refusedLarge = new Timing.Kind("queue.refused1MiB", Math.max(operations / 200, 10), () -> {
-            byte[][] cells = job("setByteArrayProperty", Timing.NOT_LIVE, "format", text("Data"), megabyte);
-            Timing.check(!NembraStub.execute(large, cells, null) && cells[4].length == MIB, "refused set");
-        });
-        List<Timing.Kind> kinds = List.of(small, select, callback, setLarge, getLarge, refusedLarge);
+            Timing.check(largeRoad.execute(cells) && cells[4].length == readLength, "getByteArrayProperty");
+        }));
         Timing.measure(runs, kinds);
         for (Timing.Kind kind : kinds) {
             figures.put(kind.name, kind.median());
