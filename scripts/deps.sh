@@ -3,11 +3,12 @@
 # everything is there already. Usage: deps.sh [example|test]
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev)
+# libx11-dev: Xlib, for the window lookup of the engine-wrapper library.
+packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev libx11-dev)
 # The full JDK: JNI headers for the bridges, and a VM with AWT for their tests.
 packages+=(openjdk-17-jdk)
 if [ "${1:-test}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev)
+  packages+=(libgtest-dev libgmock-dev xvfb)
   # A locale with a decimal comma: numbers must not follow the process locale.
   packages+=(locales-all)
   packages+=(junit4)
