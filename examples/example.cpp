@@ -45,10 +45,11 @@ int main() {
   const int32_t handle = newHandle[3].GetLong();
   std::printf("  new handle %d\n", handle);
 
-  // No engine wrapper is built into this program yet, so every job ident is
-  // an unknown job and property jobs are refused.
+  // This program names no engine directory, so the print wrapper behind
+  // "format" finds no engine and its property jobs fail; the Java example
+  // runs them against the stand-in engine.
   std::vector<CArgument> version = Job("setStringProperty", handle, "format", {"CWRFunction", "CWRWrapperGetVersion"});
-  Run("setStringProperty CWRFunction on \"format\" (no wrapper)", version);
+  Run("setStringProperty CWRFunction on \"format\" (no engine)", version);
 
   // What a wrapper does for "CWRFunction" and then "CWRExecute": the version
   // row of the function table, called through the container's call frame.
