@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::string_view kServerPrefix = "Server ";
 
-// "<category> <priority> <message>"
-std::string MessageOf(const std::string& a_Line) {
-  const size_t priority = a_Line.find(' ');
-  const size_t message = priority == std::string::npos ? std::string::npos : a_Line.find(' ', priority + 1);
-  return message == std::string::npos ? std::string() : a_Line.substr(message + 1);
-}
-
 }  // namespace
 
 Cells NewHandleJob(const std::string& a_Ident) { return {"getNewHandle", LongCell(0), a_Ident, ""}; }
@@ -85,7 +78,7 @@ void JobHostTest::StopHost() {
 std::vector<std::string> JobHostTest::ServerMessages() const {
   std::vector<std::string> messages;
   for (const std::string& line : log.Lines()) {
-    if (line.compare(0, kServerPrefix.size(), kServerPrefix) == 0) messages.push_back(MessageOf(line));
+    if (line.compare(0, kServerPrefix.size(), kServerPrefix) == 0) messages.push_back(testlog::MessageOf(line));
   }
   return messages;
 }

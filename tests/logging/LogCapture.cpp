@@ -34,6 +34,12 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+std::string MessageOf(const std::string& line) {
+  const auto category = line.find(' ');
+  const auto priority = category == std::string::npos ? category : line.find(' ', category + 1);
+  return priority == std::string::npos ? std::string() : line.substr(priority + 1);
+}
+
 ScratchDirectory::ScratchDirectory() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -75,11 +81,7 @@ std::vector<std::string> LogCapture::Lines() const { return ReadLines(file_); }
 
 std::vector<std::string> LogCapture::Messages() const {
   std::vector<std::string> messages;
-  for (const std::string& line : Lines()) {
-    const auto category = line.find(' ');
-    const auto priority = category == std::string::npos ? category : line.find(' ', category + 1);
-    messages.push_back(priority == std::string::npos ? std::string() : line.substr(priority + 1));
-  }
+  for (const std::string& line : Lines()) messages.push_back(MessageOf(line));
   return messages;
 }
 

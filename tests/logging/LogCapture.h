@@ -31,6 +31,10 @@ std::string CaptureProperties(const std::string& logFile, const std::string& thr
 // The lines of a text file, without their line ends; none when it is missing.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// The message part of a line "<category> <priority> <message>"; empty when
+// the line has no message part.
+std::string MessageOf(const std::string& line);
+
 // A fresh directory under the system's temporary directory; removed with
 // everything in it.
 class ScratchDirectory {
