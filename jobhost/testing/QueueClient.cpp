@@ -145,11 +145,8 @@ Reply QueueClient::Execute(const Cells& a_Cells, const CallbackHandler& a_Handle
 }
 
 bool QueueClient::SendKill() {
-  unsigned char message[4 + 16] = {};
-  const uint32_t type = REQUEST_TYPE;
-  // Header words travel little-endian, as on the host.
-  for (int i = 0; i < 4; ++i) message[i] = static_cast<unsigned char>(type >> (8 * i));
-  return m_Queue.send(message, 16);
+  constexpr uint32_t kLength = 16;
+  return m_Queue.send(REQUEST_TYPE, kLength, [](unsigned char* payload) { std::memset(payload, 0, kLength); });
 }
 
 void QueueClient::WakeWaiters() {
