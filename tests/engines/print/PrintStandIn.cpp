@@ -1,6 +1,6 @@
 // Stand-in for the print engine "zubprt32.dll": exactly the exports the print
 // wrapper binds, over the stand-in framework. Built once more without one
-// export (STANDIN_LACKS_EXPORT) for the tests of incomplete libraries.
+// export (STANDIN_LACKS_ZubPrGetLastErrorText) for the tests of incomplete libraries.
 #include <cstdio>
 #include <cstring>
 #include <string>
