@@ -38,8 +38,7 @@ CPointerArray& CPointerArray::Copy(const CPointerArray& a_Other) {
 }
 
 void CPointerArray::Grow(int64_t a_FromCapacity) {
-  const int64_t t_Capacity = a_FromCapacity <= 0 ? (kGrowBlock > 1 ? kGrowBlock - 1 : kGrowBlock)
-                                                 : a_FromCapacity * kGrowPercent / 100;
+  const int64_t t_Capacity = a_FromCapacity <= 0 ? kGrowBlock - 1 : a_FromCapacity * kGrowPercent / 100;
   if (t_Capacity > INT32_MAX) throw new ZUBPrintMemoryException();
   Slot* t_pData = new (std::nothrow) Slot[static_cast<size_t>(t_Capacity)];
   if (t_pData == nullptr) throw new ZUBPrintMemoryException();
@@ -47,8 +46,7 @@ void CPointerArray::Grow(int64_t a_FromCapacity) {
   delete[] m_pData;
   m_pData = t_pData;
   m_Capacity = static_cast<int32_t>(t_Capacity);
-  const Slot t_Default = GetDefaultValue();
-  for (int32_t i = m_Count; i < m_Capacity; ++i) m_pData[i] = t_Default;
+  FillDefault(m_Count, m_Capacity - 1);
 }
 
 void CPointerArray::GrowFor(int64_t a_Index) {
