@@ -1,6 +1,7 @@
 #include "base/CEStringArray.h"
 
 #include <cstring>
+#include <memory>
 
 CEStringArray::CEStringArray(const CEStringArray& a_Other) : CPointerArray() { Append(a_Other); }
 
@@ -19,18 +20,15 @@ void CEStringArray::RemoveAll() {
   CPointerArray::RemoveAll();
 }
 
-int32_t CEStringArray::AddOwned(CEString* a_pString) {
-  try {
-    return CPointerArray::Add(a_pString);
-  } catch (...) {
-    delete a_pString;
-    throw;
-  }
+int32_t CEStringArray::AddOwned(std::unique_ptr<CEString> a_pString) {
+  const int32_t t_Index = CPointerArray::Add(a_pString.get());
+  a_pString.release();
+  return t_Index;
 }
 
-int32_t CEStringArray::Add(const char* a_pText) { return AddOwned(new CEString(a_pText)); }
+int32_t CEStringArray::Add(const char* a_pText) { return AddOwned(std::make_unique<CEString>(a_pText)); }
 
-int32_t CEStringArray::Add(const CEString& a_Text) { return AddOwned(new CEString(a_Text)); }
+int32_t CEStringArray::Add(const CEString& a_Text) { return AddOwned(std::make_unique<CEString>(a_Text)); }
 
 int32_t CEStringArray::Append(const CEStringArray& a_Other) {
   // The count is taken first, so that appending the array to itself copies
@@ -56,27 +54,20 @@ CEString& CEStringArray::GetAt(int32_t a_Index) const {
 int32_t CEStringArray::SetAt(int32_t a_Index, const char* a_pText) {
   if (a_Index < 0) return -1;
   // Copy first: the text may belong to the string it replaces.
-  CEString* t_pString = new CEString(a_pText);
+  auto t_pString = std::make_unique<CEString>(a_pText);
   CEString* t_pOld = StringAt(a_Index);
-  try {
-    CPointerArray::SetAtGrow(a_Index, t_pString);
-  } catch (...) {
-    delete t_pString;
-    throw;
-  }
+  CPointerArray::SetAtGrow(a_Index, t_pString.get());
+  t_pString.release();
   delete t_pOld;
   return a_Index;
 }
 
 int32_t CEStringArray::InsertAt(int32_t a_Index, const char* a_pText) {
   if (a_Index < 0 || a_Index > GetSize()) return -1;
-  CEString* t_pString = new CEString(a_pText);
-  try {
-    return CPointerArray::InsertAt(a_Index, t_pString);
-  } catch (...) {
-    delete t_pString;
-    throw;
-  }
+  auto t_pString = std::make_unique<CEString>(a_pText);
+  const int32_t t_Index = CPointerArray::InsertAt(a_Index, t_pString.get());
+  t_pString.release();
+  return t_Index;
 }
 
 int32_t CEStringArray::RemoveAt(int32_t a_Index) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/CEString.h"
 #include "base/CPointerArray.h"
@@ -41,7 +42,7 @@ class CEStringArray : public CPointerArray {
  protected:
   CEString* StringAt(int32_t a_Index) const { return static_cast<CEString*>(CPointerArray::GetAt(a_Index)); }
   // Stores a new string, deleting it again when growth throws.
-  int32_t AddOwned(CEString* a_pString);
+  int32_t AddOwned(std::unique_ptr<CEString> a_pString);
 
   mutable CEString m_Spare;
 };
