@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,6 @@
 
 #include "platform/testing/TestWindows.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdlib>
