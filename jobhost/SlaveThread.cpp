@@ -48,6 +48,9 @@ uint32_t SlaveThread::run() {
     LogSystemError("malloc failed");
     return static_cast<uint32_t>(-1);
   }
+  // Nothing could wake it (the open has logged why); waiting would fail at
+  // once, over and over.
+  if (!semaphore.isOpen()) return static_cast<uint32_t>(-1);
   t_currentWorker = this;
   for (;;) {
     if (!semaphore.wait()) {
