@@ -12,23 +12,15 @@ uint64_t ReadBigEndian(const unsigned char* bytes, uint32_t count) {
   return value;
 }
 
-void WriteBigEndian64(unsigned char* bytes, uint64_t value) {
-  for (int i = 7; i >= 0; --i) {
-    bytes[i] = static_cast<unsigned char>(value);
+// The low `count` bytes of `value` (count <= 8), most significant first.
+void WriteBigEndian(unsigned char* bytes, uint64_t value, uint32_t count) {
+  for (uint32_t i = count; i > 0; --i) {
+    bytes[i - 1] = static_cast<unsigned char>(value);
     value >>= 8;
   }
 }
 
 }  // namespace
-
-uint32_t ReadBigEndian32(const unsigned char* a_pBytes) { return static_cast<uint32_t>(ReadBigEndian(a_pBytes, 4)); }
-
-void WriteBigEndian32(unsigned char* a_pBytes, uint32_t a_Value) {
-  for (int i = 3; i >= 0; --i) {
-    a_pBytes[i] = static_cast<unsigned char>(a_Value);
-    a_Value >>= 8;
-  }
-}
 
 CArgument::~CArgument() { delete[] data; }
 
@@ -81,25 +73,18 @@ void CArgument::SetString(const char* a_pText) {
   Set(a_pText, static_cast<uint32_t>(std::strlen(a_pText)));
 }
 
+// Sign-extended to 64 bits: the high word is FF FF FF FF for a negative value.
 void CArgument::SetLong(int32_t a_Value) {
-  Set(nullptr, 8);
-  WriteBigEndian32(data, a_Value < 0 ? 0xFFFFFFFFu : 0u);
-  WriteBigEndian32(data + 4, static_cast<uint32_t>(a_Value));
+  WriteBigEndian(SetForFilling(8), static_cast<uint64_t>(int64_t{a_Value}), 8);
 }
 
-void CArgument::SetInt(int32_t a_Value) {
-  Set(nullptr, 4);
-  WriteBigEndian32(data, static_cast<uint32_t>(a_Value));
-}
+void CArgument::SetInt(int32_t a_Value) { WriteBigEndian(SetForFilling(4), static_cast<uint32_t>(a_Value), 4); }
 
-void CArgument::SetPointer(intptr_t a_Value) {
-  Set(nullptr, 8);
-  WriteBigEndian64(data, static_cast<uint64_t>(a_Value));
-}
+void CArgument::SetPointer(intptr_t a_Value) { WriteBigEndian(SetForFilling(8), static_cast<uint64_t>(a_Value), 8); }
 
 int32_t CArgument::GetLong() const {
   if (data == nullptr) return 0;
-  if (length >= 8) return static_cast<int32_t>(ReadBigEndian32(data + 4));
+  if (length >= 8) return static_cast<int32_t>(ReadBigEndian(data + 4, 4));
   return static_cast<int32_t>(ReadBigEndian(data, length));
 }
 
@@ -120,7 +105,8 @@ void CArgument::SetStringPairs(const char* const* a_pPairs, int32_t a_Count) {
   }
   uint64_t total = 0;
   for (int32_t i = 0; i < 2 * a_Count; ++i) total += std::strlen(a_pPairs[i] != nullptr ? a_pPairs[i] : "") + 1;
-  data = new unsigned char[total]();
+  // Every byte is written below: the texts with their terminators fill it.
+  data = new unsigned char[total];
   length = static_cast<uint32_t>(total);
   unsigned char* out = data;
   for (int32_t i = 0; i < 2 * a_Count; ++i) {

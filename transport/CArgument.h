@@ -48,7 +48,3 @@ class CArgument {
   uint32_t length = 0;
   uint32_t isNull = 0;
 };
-
-// Big-endian words as the cells carry them; `bytes` must hold the width.
-uint32_t ReadBigEndian32(const unsigned char* a_pBytes);
-void WriteBigEndian32(unsigned char* a_pBytes, uint32_t a_Value);
