@@ -1,16 +1,13 @@
 #include "transport/Semaphore.h"
 
 #include <sched.h>
-#include <sched.h>
 #include <semaphore.h>
-
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
 #include "transport/Log.h"
@@ -37,6 +34,12 @@ struct Counts {
 State* Native(void* handle) { return static_cast<State*>(handle); }
 
 std::atomic_ref<int32_t> Tokens(State& state) { return std::atomic_ref<int32_t>(state.tokens); }
+
+// After a wait took a count: its token goes back, for a release to reserve.
+bool Taken(void* handle) {
+  Tokens(*Native(handle)).fetch_sub(1);
+  return true;
+}
 
 bool InitialiseSemaphore(void* object, void* context) {
   const auto& counts = *static_cast<const Counts*>(context);
@@ -162,8 +165,7 @@ bool Semaphore::wait() {
       if (errno != EINTR) return false;
     }
   }
-  Tokens(*Native(handle)).fetch_sub(1);
-  return true;
+  return Taken(handle);
 }
 
 bool Semaphore::waitFor(int32_t milliseconds) {
@@ -174,10 +176,7 @@ bool Semaphore::waitFor(int32_t milliseconds) {
   // The monotonic clock: a change of the wall clock neither stretches nor cuts
   // the wait.
   sem_t* const semaphore = &Native(handle)->semaphore;
-  if (milliseconds > 0 && TakeSoon(semaphore, polls)) {
-    Tokens(*Native(handle)).fetch_sub(1);
-    return true;
-  }
+  if (milliseconds > 0 && TakeSoon(semaphore, polls)) return Taken(handle);
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;
@@ -189,8 +188,7 @@ bool Semaphore::waitFor(int32_t milliseconds) {
   while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
     if (errno != EINTR) return false;
   }
-  Tokens(*Native(handle)).fetch_sub(1);
-  return true;
+  return Taken(handle);
 }
 
 bool Semaphore::tryWait() {
@@ -198,8 +196,7 @@ bool Semaphore::tryWait() {
   while (sem_trywait(&Native(handle)->semaphore) != 0) {
     if (errno != EINTR) return false;
   }
-  Tokens(*Native(handle)).fetch_sub(1);
-  return true;
+  return Taken(handle);
 }
 
 bool Semaphore::close() {
