@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -128,8 +127,7 @@ std::vector<std::string_view> Split(std::string_view a_Text, char a_Separator, s
 void CheckCells(const std::vector<CArgument>& a_Cells) {
   for (const CArgument& cell : a_Cells) {
     if (cell.data != nullptr && cell.data[cell.length] != 0) {
-      std::fprintf(stderr, "fuzz: a cell of %u bytes lost its terminator\n", cell.length);
-      std::abort();
+      fuzz::Fail("a cell of %u bytes lost its terminator", cell.length);
     }
   }
 }
@@ -149,9 +147,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The very instance the loader opens later: the same path.
   platform::LibraryHandle printEngine = platform::OpenLibrary((g_engineDirectory + "zubprt32.dll").c_str());
   if (printEngine == nullptr) {
-    std::fprintf(stderr, "fuzz: no print stand-in in %s: %s\n", g_engineDirectory.c_str(),
-                 platform::LastLibraryError().c_str());
-    std::abort();
+    fuzz::Fail("no print stand-in in %s: %s", g_engineDirectory.c_str(), platform::LastLibraryError().c_str());
   }
   g_resetPrintEngine = reinterpret_cast<void (*)()>(platform::FindSymbol(printEngine, "StandInReset"));
   return 0;

@@ -11,7 +11,6 @@
 // that arrives is sent again through the splitter and must come back equal.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,11 +41,6 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
-void Fail(const char* a_pWhat) {
-  std::fprintf(stderr, "fuzz: %s\n", a_pWhat);
-  std::abort();
-}
-
 void CloseQueue() {
   delete g_fixture;  // removes the queue's objects from /dev/shm
   g_fixture = nullptr;
@@ -57,7 +51,7 @@ void SendWindow(const uint8_t* a_pPayload, uint32_t a_Length) {
   const int32_t type = REQUEST_TYPE;
   std::memcpy(message, &type, sizeof type);
   std::memcpy(message + MessageQueue::typeSize, a_pPayload, a_Length);
-  if (!g_fixture->queue.send(message, a_Length)) Fail("a window did not go on the queue");
+  if (!g_fixture->queue.send(message, a_Length)) fuzz::Fail("a window did not go on the queue");
 }
 
 // Takes every message of `type` that is still queued; each receive takes at
@@ -83,7 +77,9 @@ bool SameCells(const MessageFrame& a_Left, const MessageFrame& a_Right) {
 void CheckTerminators(const MessageFrame& a_Frame) {
   for (int32_t i = 0; i < a_Frame.argc; ++i) {
     const CArgument& cell = a_Frame.argv[i];
-    if (cell.data == nullptr || cell.data[cell.length] != 0 || cell.isNull != 0) Fail("a received cell is malformed");
+    if (cell.data == nullptr || cell.data[cell.length] != 0 || cell.isNull != 0) {
+      fuzz::Fail("a received cell is malformed");
+    }
   }
 }
 
@@ -92,11 +88,11 @@ void CheckTerminators(const MessageFrame& a_Frame) {
 void Echo(MessageSplitter& a_Splitter, const MessageFrame& a_Received) {
   MessageFrame out = a_Received;
   out.type = kEchoType;
-  if (!a_Splitter.send(&out)) Fail("a frame that arrived could not be sent again");
+  if (!a_Splitter.send(&out)) fuzz::Fail("a frame that arrived could not be sent again");
   MessageFrame back;
   back.type = kEchoType;
-  if (a_Received.argc > 0 && !a_Splitter.receive(&back)) Fail("a frame sent again did not arrive");
-  if (a_Received.argc > 0 && !SameCells(a_Received, back)) Fail("a frame sent again arrived changed");
+  if (a_Received.argc > 0 && !a_Splitter.receive(&back)) fuzz::Fail("a frame sent again did not arrive");
+  if (a_Received.argc > 0 && !SameCells(a_Received, back)) fuzz::Fail("a frame sent again arrived changed");
   delete[] back.argv;
 }
 
@@ -112,7 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartLogging();
   g_fixture = new Fixture;
   const std::string name = "kelvu-fuzz-frame-" + std::to_string(platform::CurrentProcessId());
-  if (!g_fixture->queue.open(CEString(name.c_str()), kMessageSize, kMessageNumber)) Fail("no queue");
+  if (!g_fixture->queue.open(CEString(name.c_str()), kMessageSize, kMessageNumber)) fuzz::Fail("no queue");
   for (size_t i = 0; i < std::size(kWindowSizes); ++i) {
     g_fixture->splitters[i] = std::make_unique<MessageSplitter>(&g_fixture->queue, kWindowSizes[i]);
   }

@@ -1,17 +1,23 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-
-#include "transport/Log.h"
 
 namespace fuzz {
 
 void StartLogging() {
-  if (!LogLoad(KELVU_FUZZ_LOGGER) || !LogConfigure("")) {
-    std::fprintf(stderr, "fuzz: logging library %s did not load\n", KELVU_FUZZ_LOGGER);
-    std::abort();
-  }
+  if (!LogLoad(KELVU_FUZZ_LOGGER) || !LogConfigure("")) Fail("logging library %s did not load", KELVU_FUZZ_LOGGER);
+}
+
+void Fail(const char* format, ...) {
+  std::fputs("fuzz: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::abort();
 }
 
 }  // namespace fuzz

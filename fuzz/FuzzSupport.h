@@ -1,10 +1,16 @@
 // What every fuzzer shares.
 #pragma once
 
+#include "transport/Log.h"
+
 namespace fuzz {
 
 // Turns logging on through the fuzzers' own logging library; once per
 // process, before the first input.
 void StartLogging();
+
+// A fault found: "fuzz: " and the message on stderr, then the process ends,
+// so that libFuzzer keeps the input.
+[[noreturn]] void Fail(const char* format, ...) KELVU_PRINTF(1, 2);
 
 }  // namespace fuzz

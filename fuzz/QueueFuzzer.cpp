@@ -22,8 +22,6 @@
 // queue: per type, oldest first.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -42,10 +40,7 @@ constexpr size_t kMaxOperations = 64;
 
 std::string g_name;
 
-void Fail(const char* a_pWhat, int32_t a_Type) {
-  std::fprintf(stderr, "fuzz: %s (type %d)\n", a_pWhat, a_Type);
-  std::abort();
-}
+void Fail(const char* a_pWhat, int32_t a_Type) { fuzz::Fail("%s (type %d)", a_pWhat, a_Type); }
 
 class Input {
  public:
