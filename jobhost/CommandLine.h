@@ -4,16 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transport/MessageQueue.h"
+
 namespace jobhost {
 
 // Room of the logging start-up's path: the directory and "log4cpp.properties"
 // (the longer of the two file names) together.
 constexpr size_t kMaxLogPathLength = 4095;
 
-// The queue's objects are named by prefixes of up to 14 characters before the
-// queue's name ("mutex_mapping_" is the longest); their names must stay within
-// the system's name limit of 255.
-constexpr size_t kMaxQueueNameLength = 255 - 14;
+// Every object of the queue must be nameable after it.
+constexpr size_t kMaxQueueNameLength = MessageQueue::maxNameLength;
 
 constexpr int32_t kMinServerThreads = 1;
 constexpr int32_t kMaxServerThreads = 1024;

@@ -113,8 +113,8 @@ bool MessageQueue::open(const CEString& queueName, uint32_t m, uint32_t n) {
   name = queueName;
   if (n != 0 && !FitsTheLayout(m, n, UINT32_MAX)) {
     LogError("MessageQueue::open(): %u messages of %u bytes do not fit a queue", n, m);
-  } else if (messageMutex.create(ObjectName("mutex_msg_", name), false) &&
-             mappingMutex.create(ObjectName("mutex_mapping_", name), false)) {
+  } else if (messageMutex.create(ObjectName(messageMutexPrefix, name), false) &&
+             mappingMutex.create(ObjectName(mappingMutexPrefix, name), false)) {
     bool created = false;
     if (mapQueue(m, n, created)) {
       semaphores.reset(new (std::nothrow) Semaphore[maxMessageNumber + 1]);
@@ -402,8 +402,8 @@ void MessageQueue::closeObjects() {
 bool MessageQueue::removeObjects() {
   if (header == nullptr) return false;
   bool result = SharedMemory::remove(name);
-  result = SharedMemory::remove(ObjectName("mutex_msg_", name)) && result;
-  result = SharedMemory::remove(ObjectName("mutex_mapping_", name)) && result;
+  result = SharedMemory::remove(ObjectName(messageMutexPrefix, name)) && result;
+  result = SharedMemory::remove(ObjectName(mappingMutexPrefix, name)) && result;
   for (uint32_t k = 0; k <= maxMessageNumber; ++k) result = SharedMemory::remove(semaphoreName(k)) && result;
   LogDetail("Removed MQ %s", static_cast<const char*>(name));
   return result;

@@ -24,6 +24,7 @@
 
 #include "base/CEString.h"
 #include "transport/Mutex.h"
+#include "transport/ObjectName.h"
 #include "transport/Semaphore.h"
 #include "transport/SharedMemory.h"
 
@@ -61,6 +62,12 @@ class MessageQueue {
   // The creator opens every semaphore of its queue, so that it also removes
   // them all when it closes; this bounds how many there may be.
   static constexpr uint32_t maxMessageNumberLimit = 4096;
+  // The queue's mutexes are named by these prefixes before the queue's name.
+  static constexpr char messageMutexPrefix[] = "mutex_msg_";
+  static constexpr char mappingMutexPrefix[] = "mutex_mapping_";
+  // The longest queue name: every object of the queue is named by a prefix
+  // before it, the mapping mutex's being the longest.
+  static constexpr size_t maxNameLength = kMaxObjectNameLength - (sizeof mappingMutexPrefix - 1);
 
   MessageQueue() = default;
   ~MessageQueue() { close(); }

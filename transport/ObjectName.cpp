@@ -4,16 +4,9 @@
 
 #include "transport/Log.h"
 
-namespace {
-
-// NAME_MAX of the file systems that hold shared memory objects.
-constexpr size_t kMaximumNameLength = 255;
-
-}  // namespace
-
 bool PosixObjectName(const char* operation, const char* name, std::string& posixName) {
   const size_t length = name != nullptr ? std::strlen(name) : 0;
-  if (length == 0 || length > kMaximumNameLength || std::strchr(name, '/') != nullptr ||
+  if (length == 0 || length > kMaxObjectNameLength || std::strchr(name, '/') != nullptr ||
       std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
     LogError("%s: \"%s\" cannot name a shared object", operation, name != nullptr ? name : "(null)");
     return false;
