@@ -243,19 +243,13 @@ bool resetMq(int64_t a_Handle) {
   auto t_Entry = g_splitterMap->find(a_Handle);
   if (t_Entry == g_splitterMap->end()) return false;
   ClientQueue& t_Queue = *t_Entry->second;
-  // Sized by the queue itself: every window fits, whatever the caller thinks.
-  const uint32_t t_WindowSize = t_Queue.queue.getMaxMessageSize();
-  std::unique_ptr<unsigned char[]> t_Buffer(new (std::nothrow) unsigned char[t_WindowSize + uint64_t{4}]);
-  if (t_Buffer == nullptr) {
-    LogSystemError("malloc failed");
-    return false;
-  }
   LogTrace("resetting MQ");
   {
     ChannelTableLock t_Channels;
     for (int32_t t_Type : ChannelsToDrain(a_Handle)) {
       LogTrace("Removing type %d", t_Type);
-      while (t_Queue.queue.receive(t_Type, t_Buffer.get(), t_WindowSize, true) != 0) {
+      // Dropped in its block, not copied; length 0 admits whatever the queue holds.
+      while (t_Queue.queue.receive(t_Type, 0, true, [](const unsigned char*, uint32_t) { return true; }) != 0) {
       }
     }
     for (int32_t t_Type : TakeWaitingChannels(a_Handle)) {
