@@ -150,4 +150,17 @@ bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells
   return true;
 }
 
+bool ReadString(JNIEnv* a_pEnv, jstring a_String, std::string* a_pText) {
+  if (a_String == nullptr) {
+    return false;
+  }
+  const char* t_pChars = a_pEnv->GetStringUTFChars(a_String, nullptr);
+  if (t_pChars == nullptr) {
+    return false;
+  }
+  *a_pText = t_pChars;
+  a_pEnv->ReleaseStringUTFChars(a_String, t_pChars);
+  return true;
+}
+
 }  // namespace javacells

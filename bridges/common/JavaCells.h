@@ -8,6 +8,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <string>
 
 #include "transport/CArgument.h"
 
@@ -42,5 +43,9 @@ jobjectArray NewCallbackArray(JNIEnv* a_pEnv, jclass a_ByteArrayClass, const uns
 // Reads elements 1 to n of a callback array back into the cells, all or
 // nothing: on failure the cells are unchanged.
 bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count);
+
+// `*a_pText` := the string's characters (modified UTF-8); false for a null
+// string, or when the VM could not hand them out (its error pending).
+bool ReadString(JNIEnv* a_pEnv, jstring a_String, std::string* a_pText);
 
 }  // namespace javacells

@@ -23,18 +23,6 @@ bool IsText(const CArgument& a_Cell, const char* a_pText) {
   return a_Cell.data != nullptr && a_Cell.length == t_Length && std::memcmp(a_Cell.data, a_pText, t_Length) == 0;
 }
 
-// The text of a Java string; empty for none.
-std::string JavaText(JNIEnv* a_pEnv, jstring a_String, bool* a_pPresent) {
-  *a_pPresent = false;
-  if (a_String == nullptr) return std::string();
-  const char* t_pChars = a_pEnv->GetStringUTFChars(a_String, nullptr);
-  if (t_pChars == nullptr) return std::string();  // OutOfMemoryError pending
-  std::string t_Text(t_pChars);
-  a_pEnv->ReleaseStringUTFChars(a_String, t_pChars);
-  *a_pPresent = true;
-  return t_Text;
-}
-
 int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Count) {
   if (a_Count == 0) return 0;
   if (IsText(a_pCells[0], WINDOW_HANDLE_JOB)) {
@@ -59,9 +47,8 @@ JNIEXPORT jlong JNICALL Java_com_zub_kelvu_jobs_NembraStub_createIpcMessageQueue
     jint a_MaxMessageNumber, jstring a_LibPath) {
   try {
     if (a_Enable == 0) return 0;
-    bool t_Present = false;
-    const std::string t_LibPath = JavaText(a_pEnv, a_LibPath, &t_Present);
-    if (!t_Present) return 0;
+    std::string t_LibPath;
+    if (!javacells::ReadString(a_pEnv, a_LibPath, &t_LibPath)) return 0;
     return createIpcMessageQueue(a_Enable, a_MaxConcurrent, a_MaxMessageSize, a_MaxMessageNumber, t_LibPath.c_str());
   } catch (...) {
     return 0;

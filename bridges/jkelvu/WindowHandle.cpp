@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridges/common/JavaBridgeClasses.h"
+#include "bridges/common/JavaCells.h"
 #include "bridges/jkelvu/JKelvu.h"
 #include "platform/DynamicLibrary.h"
 #include "transport/CArgument.h"
@@ -38,12 +39,8 @@ std::string VmLibraryDirectory(JNIEnv* a_pEnv) {
   jstring t_Name = t_GetProperty != nullptr ? a_pEnv->NewStringUTF("sun.boot.library.path") : nullptr;
   auto t_Value =
       t_Name != nullptr ? static_cast<jstring>(a_pEnv->CallStaticObjectMethod(t_System, t_GetProperty, t_Name)) : nullptr;
-  if (t_Value != nullptr && a_pEnv->ExceptionCheck() != JNI_TRUE) {
-    const char* t_pText = a_pEnv->GetStringUTFChars(t_Value, nullptr);
-    if (t_pText != nullptr) {
-      t_Directory = t_pText;
-      a_pEnv->ReleaseStringUTFChars(t_Value, t_pText);
-    }
+  if (a_pEnv->ExceptionCheck() != JNI_TRUE) {
+    javacells::ReadString(a_pEnv, t_Value, &t_Directory);
   }
   javacells::ClearPendingException(a_pEnv);
   a_pEnv->PopLocalFrame(nullptr);
