@@ -33,6 +33,28 @@ int32_t LeadingInteger(const void* a_pBuffer) {
   return value;
 }
 
+// The trace line of a property value that is not text; `a_pOperation` is
+// "GetProperty" or "SetProperty". A number is read only when `a_HasNumber`.
+void TraceValue(const char* a_pOperation, int32_t a_Handle, const char* a_pName, const void* a_pValue,
+                PropertyType a_Type, int32_t a_Length, bool a_HasNumber) {
+  const long id = a_Handle;
+  switch (a_Type) {
+    case PROPERTY_INT:
+    case PROPERTY_LONG:
+      LogTrace("%s(Handle=%ld,Property=%s,Value=%ld)", a_pOperation, id, OrNull(a_pName),
+               static_cast<long>(a_HasNumber ? LeadingInteger(a_pValue) : 0));
+      break;
+    case PROPERTY_BYTEARRAY:
+      LogTrace("%s(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", a_pOperation, id, OrNull(a_pName), a_pValue,
+               a_Length);
+      break;
+    default:
+      LogTrace("%s(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", a_pOperation, id, OrNull(a_pName),
+               reinterpret_cast<uintptr_t>(a_pValue));
+      break;
+  }
+}
+
 }  // namespace
 
 CWrapper::CWrapper(int32_t a_Handle) : handle(a_Handle) {
@@ -133,53 +155,25 @@ int32_t CWrapper::GetPropertyBufferSize(const char* a_pName, PropertyType a_Type
 int32_t CWrapper::TraceGetProperty(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
                                    int32_t a_Result) {
   (void)a_Result;
-  const long id = handle;
-  switch (a_Type) {
-    case PROPERTY_STRING:
-      if (a_pBuffer == nullptr) {
-        LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"(null)\")", id, OrNull(a_pName));
-      } else {
-        // Bounded by the buffer: a failed read may leave it without terminator.
-        const char* text = static_cast<const char*>(a_pBuffer);
-        LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"%.*s\")", id, OrNull(a_pName),
-                 static_cast<int>(strnlen(text, std::max(a_Length, 0))), text);
-      }
-      break;
-    case PROPERTY_INT:
-    case PROPERTY_LONG:
-      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=%ld)", id, OrNull(a_pName),
-               static_cast<long>(a_Length >= 4 ? LeadingInteger(a_pBuffer) : 0));
-      break;
-    case PROPERTY_BYTEARRAY:
-      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", id, OrNull(a_pName), a_pBuffer, a_Length);
-      break;
-    default:
-      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", id, OrNull(a_pName),
-               reinterpret_cast<uintptr_t>(a_pBuffer));
-      break;
+  if (a_Type != PROPERTY_STRING) {
+    TraceValue("GetProperty", handle, a_pName, a_pBuffer, a_Type, a_Length, a_Length >= 4);
+  } else if (a_pBuffer == nullptr) {
+    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"(null)\")", static_cast<long>(handle), OrNull(a_pName));
+  } else {
+    // Bounded by the buffer: a failed read may leave it without terminator.
+    const char* text = static_cast<const char*>(a_pBuffer);
+    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"%.*s\")", static_cast<long>(handle), OrNull(a_pName),
+             static_cast<int>(strnlen(text, std::max(a_Length, 0))), text);
   }
   return 1;
 }
 
 int32_t CWrapper::TraceSetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  const long id = handle;
-  switch (a_Type) {
-    case PROPERTY_STRING:
-      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=\"%s\")", id, OrNull(a_pName),
-               OrNull(static_cast<const char*>(a_pValue)));
-      break;
-    case PROPERTY_INT:
-    case PROPERTY_LONG:
-      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=%ld)", id, OrNull(a_pName),
-               static_cast<long>(LeadingInteger(a_pValue)));
-      break;
-    case PROPERTY_BYTEARRAY:
-      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", id, OrNull(a_pName), a_pValue, a_Length);
-      break;
-    default:
-      LogTrace("SetProperty(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", id, OrNull(a_pName),
-               reinterpret_cast<uintptr_t>(a_pValue));
-      break;
+  if (a_Type != PROPERTY_STRING) {
+    TraceValue("SetProperty", handle, a_pName, a_pValue, a_Type, a_Length, true);
+  } else {
+    LogTrace("SetProperty(Handle=%ld,Property=%s,Value=\"%s\")", static_cast<long>(handle), OrNull(a_pName),
+             OrNull(static_cast<const char*>(a_pValue)));
   }
   return 1;
 }
