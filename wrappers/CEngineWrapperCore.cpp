@@ -9,6 +9,7 @@
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/CallFrame.h"
+#include "wrappers/TraceText.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr int32_t kMaxReadBuffer = 0x10000000;
 // Result buffers get this much zeroed room beyond their size, so that a
 // callee that writes its fixed-size word never runs past them.
 constexpr size_t kBufferSlack = sizeof(int64_t);
-
-const char* OrNull(const char* a_pText) { return a_pText != nullptr ? a_pText : "(null)"; }
 
 bool StartsWith(const char* a_pText, const char* a_pPrefix) {
   return a_pText != nullptr && std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
@@ -39,10 +38,6 @@ bool SameIgnoringCase(const char* a_pLeft, const char* a_pRight) {
     }
   }
   return *a_pLeft == *a_pRight;
-}
-
-bool Is(const char* a_pName, const char* a_pSpecial) {
-  return a_pName != nullptr && std::strcmp(a_pName, a_pSpecial) == 0;
 }
 
 void* ZeroedBuffer(int32_t a_Size) { return std::calloc(static_cast<size_t>(std::max(a_Size, 0)) + kBufferSlack, 1); }

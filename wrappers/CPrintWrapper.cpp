@@ -9,6 +9,7 @@
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/EngineThunk.h"
+#include "wrappers/TraceText.h"
 
 using namespace print_engine;
 
@@ -81,10 +82,6 @@ const WrapperDescription kPrintDescription = {
 };
 
 constexpr char kDeviceDataValue[] = "DeviceDataValue";
-
-bool Is(const char* a_pName, const char* a_pSpecial) {
-  return a_pName != nullptr && std::strcmp(a_pName, a_pSpecial) == 0;
-}
 
 // The user data as the "%p" of the trace lines shows it.
 void* Shown(int32_t a_Userdata) { return reinterpret_cast<void*>(static_cast<intptr_t>(a_Userdata)); }
@@ -162,7 +159,7 @@ int32_t CPrintWrapper::SetParentWindow(const char* a_pTrace, platform::WindowHan
   // Window ids are 32-bit values on the wire, as the engine takes them.
   const int32_t window = static_cast<int32_t>(a_pFind(text));
   const int32_t result = SetProperty("ParentHwnd", &window, PROPERTY_INT, -1);
-  LogTrace("%s %s liefert %d", a_pTrace, text != nullptr ? text : "(null)", window);
+  LogTrace("%s %s liefert %d", a_pTrace, OrNull(text), window);
   return result;
 }
 
@@ -241,7 +238,7 @@ int32_t CPrintWrapper::PageCallback(const StartPageObject* a_pPage, const PageKe
 int32_t CPrintWrapper::FieldAnalyzeCallback(int32_t a_FieldId, const char* a_pFieldData) {
   if (m_Initialized == 0) return 0;
   LogTrace("+CPrintWrapper::FieldAnalyzeCallback(Userdata=%p,FieldId=%d,FieldData=%s)", Shown(m_CallbackUserdata),
-           a_FieldId, a_pFieldData != nullptr ? a_pFieldData : "(null)");
+           a_FieldId, OrNull(a_pFieldData));
   return Relay("CPrintWrapper::FieldAnalyzeCallback", "FormatOnField", 6, [&](CArgument* a_pCells) {
     a_pCells[4].SetLong(a_FieldId);
     a_pCells[5].SetString(a_pFieldData);
@@ -282,7 +279,7 @@ int32_t CPrintWrapper::SignCallback(const char* a_pSignData, int32_t* a_pLength,
   const int32_t length = a_pLength != nullptr ? *a_pLength : 0;
   const int32_t signIndex = a_pSignIndex != nullptr ? *a_pSignIndex : 0;
   LogTrace("+CPrintWrapper::SignCallback(Userdata=%p, SignData=%s, Length=%d SignIndex=%d)",
-           Shown(m_CallbackUserdata), a_pSignData != nullptr ? a_pSignData : "(null)", length, signIndex);
+           Shown(m_CallbackUserdata), OrNull(a_pSignData), length, signIndex);
   return Relay("CPrintWrapper::SignCallback", "FormatOnSign", 6, [&](CArgument* a_pCells) {
     a_pCells[4].SetString(a_pSignData);
     a_pCells[5].SetLong(signIndex);

@@ -8,6 +8,7 @@
 #include "transport/Log.h"
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CallFrame.h"
+#include "wrappers/TraceText.h"
 #include "wrappers/WrapperRoutes.h"
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 // length, between these bounds.
 constexpr int32_t kMinRecTextSize = 0x40000;
 constexpr int32_t kMaxRecTextSize = 0x10000000;
-
-const char* OrNull(const char* a_pText) { return a_pText != nullptr ? a_pText : "(null)"; }
 
 // The two trace lines of a property job whose ident names no wrapper.
 void TraceUnknownJob(const char* a_pOperation, int32_t a_Handle, const char* a_pIdent, const char* a_pName) {

@@ -9,6 +9,7 @@
 #include "transport/Log.h"
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/TraceText.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ enum JobCell { kJobCode = 0, kHandle = 1, kIdent = 2, kName = 3, kValue = 4 };
 const char* Text(const CArgument& a_Cell) {
   return a_Cell.isNull != 0 || a_Cell.data == nullptr ? nullptr : a_Cell.Text();
 }
-
-const char* OrNull(const char* a_pText) { return a_pText != nullptr ? a_pText : "(null)"; }
 
 // A handle travels as a long cell; any other length names no container.
 constexpr uint32_t kHandleCellLength = 8;

@@ -10,6 +10,7 @@
 #include "transport/Log.h"
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/TraceText.h"
 
 ModuleEntry g_moduleTable[] = {
     {"ocr", "zubocr32.dll", {}},
@@ -88,7 +89,7 @@ bool LoadZubFunction(platform::LibraryHandle a_Module, const char* a_pExportName
   if (a_Module != nullptr && a_pExportName != nullptr) function = platform::FindSymbol(a_Module, a_pExportName);
   *a_ppFunction = function;
   LogTrace("LoadZubFunction(hMod=0x%" PRIxPTR ",a_pName=\"%s\", a_pFunc=0x%p)", Address(a_Module),
-           a_pExportName != nullptr ? a_pExportName : "(null)", function);
+           OrNull(a_pExportName), function);
   return function != nullptr;
 }
 
