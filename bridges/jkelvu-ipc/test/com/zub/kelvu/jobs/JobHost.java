@@ -20,11 +20,15 @@ final class JobHost {
     static final int MESSAGE_SIZE = 4096;
 
     static List<String> command(String queueName, int workers, Path logDirectory) {
+        return command(queueName, workers, MESSAGE_SIZE, logDirectory);
+    }
+
+    static List<String> command(String queueName, int workers, int messageSize, Path logDirectory) {
         List<String> command = new ArrayList<>();
         command.add(BIN.resolve("jobhost").toString());
         command.add(queueName);
         command.add(Integer.toString(workers));
-        command.add(Integer.toString(MESSAGE_SIZE));
+        command.add(Integer.toString(messageSize));
         command.add("0");
         command.add(logDirectory.toString() + File.separator);
         return command;
@@ -32,7 +36,11 @@ final class JobHost {
 
     /** A host that still runs at the end ends at the VM's exit, through the kill message. */
     static Process start(String queueName, int workers, Path logDirectory) throws IOException {
-        ProcessBuilder builder = new ProcessBuilder(command(queueName, workers, logDirectory));
+        return start(queueName, workers, MESSAGE_SIZE, logDirectory);
+    }
+
+    static Process start(String queueName, int workers, int messageSize, Path logDirectory) throws IOException {
+        ProcessBuilder builder = new ProcessBuilder(command(queueName, workers, messageSize, logDirectory));
         builder.redirectErrorStream(true);
         builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
         return builder.start();
