@@ -440,9 +440,7 @@ double HostSetTime(int runs, int sets, uint32_t windowSize) {
       if (Job(splitter, cells) != 1 || cells[4].length != kFrameBytes) Fail("setByteArrayProperty");
     });
   }
-  unsigned char kill[MessageQueue::typeSize + 16] = {};
-  std::memcpy(kill, &REQUEST_TYPE, sizeof REQUEST_TYPE);
-  if (!queue.send(kill, 16)) Fail("kill send");
+  if (!SendKillMessage(queue)) Fail("kill send");
   return result;
 }
 

@@ -53,6 +53,11 @@ void Walk(const CArgument* cells, int32_t argc, Cursor& at, uint32_t count, Copy
 
 }  // namespace
 
+bool SendKillMessage(MessageQueue& queue) {
+  constexpr uint32_t kLength = 16;
+  return queue.send(REQUEST_TYPE, kLength, [](unsigned char* payload) { std::memset(payload, 0, kLength); });
+}
+
 MessageSplitter::MessageSplitter(MessageQueue* messageQueue, uint32_t size) : windowSize(size), queue(messageQueue) {
   mutex.create(nullptr, false);
 }

@@ -22,6 +22,10 @@
 // The type on which the job host receives requests and the kill message.
 constexpr int32_t REQUEST_TYPE = 23232;
 
+// Sends the kill message that ends a job host: one message of the request
+// type whose payload is 16 zero bytes, a request without a reply channel.
+bool SendKillMessage(MessageQueue& queue);
+
 // The header of a frame as its owner keeps it. Sending reads the cells of
 // `argv` and receiving makes new ones, so neither overwrites `argv`.
 struct MessageFrame {

@@ -270,11 +270,7 @@ void SendKillMessages() {
   if (g_mapsMutex == nullptr) return;
   MutexLock t_Lock(*g_mapsMutex);
   if (!t_Lock.held()) return;
-  // The type word and a payload of zeros: a request with reply channel 0.
-  unsigned char t_Message[MessageQueue::typeSize + 16] = {};
-  const int32_t t_Type = REQUEST_TYPE;
-  std::memcpy(t_Message, &t_Type, sizeof t_Type);
   for (auto& [t_Handle, t_Queue] : *g_splitterMap) {
-    if (t_Queue->queue.isOpen()) t_Queue->queue.send(t_Message, 16);
+    if (t_Queue->queue.isOpen()) SendKillMessage(t_Queue->queue);
   }
 }

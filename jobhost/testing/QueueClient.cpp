@@ -144,10 +144,7 @@ Reply QueueClient::Execute(const Cells& a_Cells, const CallbackHandler& a_Handle
   return reply;
 }
 
-bool QueueClient::SendKill() {
-  constexpr uint32_t kLength = 16;
-  return m_Queue.send(REQUEST_TYPE, kLength, [](unsigned char* payload) { std::memset(payload, 0, kLength); });
-}
+bool QueueClient::SendKill() { return SendKillMessage(m_Queue); }
 
 void QueueClient::WakeWaiters() {
   std::set<int32_t> waiting;
