@@ -281,18 +281,20 @@ int32_t CEngineWrapperCore::WriteInternal(const char* a_pName, const void* a_pVa
   return result;
 }
 
-int32_t CEngineWrapperCore::ExecuteGet(void** a_ppBuffer, int32_t* a_pLength) {
+const CallFrame* CEngineWrapperCore::PendingFrame() const {
   if (m_pWrapper == nullptr || !m_pWrapper->HasCallFrame()) {
     LogTrace("keine Funktion für Execute()");
-    return 0;
+    return nullptr;
   }
+  return m_pWrapper->TopCallFrame();
+}
+
+int32_t CEngineWrapperCore::RunPendingFrame(bool a_OutputPlaced, int32_t a_Length) {
   const CallFrame* frame = m_pWrapper->TopCallFrame();
-  const int32_t size = std::max(*a_pLength, 0);
-  void* buffer = ZeroedBuffer(size);
-  *a_ppBuffer = buffer;
-  bool placed = buffer != nullptr && m_pWrapper->SetFunctionArgument(frame->outputArgIndex,
-                                                                     reinterpret_cast<intptr_t>(buffer)) != 0;
-  if (placed && frame->lengthArgIndex > 0) placed = m_pWrapper->SetFunctionArgument(frame->lengthArgIndex, size) != 0;
+  bool placed = a_OutputPlaced;
+  if (placed && frame->lengthArgIndex > 0) {
+    placed = m_pWrapper->SetFunctionArgument(frame->lengthArgIndex, a_Length) != 0;
+  }
   if (!placed) {
     m_pWrapper->PopCallFrame();
     return 0;
@@ -300,24 +302,26 @@ int32_t CEngineWrapperCore::ExecuteGet(void** a_ppBuffer, int32_t* a_pLength) {
   return m_pWrapper->ExecuteFunction() != 0 ? 1 : 0;
 }
 
+int32_t CEngineWrapperCore::ExecuteGet(void** a_ppBuffer, int32_t* a_pLength) {
+  const CallFrame* frame = PendingFrame();
+  if (frame == nullptr) return 0;
+  const int32_t size = std::max(*a_pLength, 0);
+  void* buffer = ZeroedBuffer(size);
+  *a_ppBuffer = buffer;
+  const bool placed = buffer != nullptr && m_pWrapper->SetFunctionArgument(frame->outputArgIndex,
+                                                                           reinterpret_cast<intptr_t>(buffer)) != 0;
+  return RunPendingFrame(placed, size);
+}
+
 int32_t CEngineWrapperCore::ExecuteSet(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  if (m_pWrapper == nullptr || !m_pWrapper->HasCallFrame()) {
-    LogTrace("keine Funktion für Execute()");
-    return 0;
-  }
-  const CallFrame* frame = m_pWrapper->TopCallFrame();
+  const CallFrame* frame = PendingFrame();
+  if (frame == nullptr) return 0;
   const intptr_t value = reinterpret_cast<intptr_t>(a_pValue);
   // A pointer value is the client's own number: only what was handed out.
-  bool placed = a_Type == PROPERTY_POINTER ? m_pWrapper->SetClientPointerArgument(frame->outputArgIndex, value) != 0
-                                           : m_pWrapper->SetFunctionArgument(frame->outputArgIndex, value) != 0;
-  if (placed && frame->lengthArgIndex > 0) {
-    placed = m_pWrapper->SetFunctionArgument(frame->lengthArgIndex, RealLength(a_pValue, a_Type, a_Length)) != 0;
-  }
-  if (!placed) {
-    m_pWrapper->PopCallFrame();
-    return 0;
-  }
-  return m_pWrapper->ExecuteFunction() != 0 ? 1 : 0;
+  const bool placed = a_Type == PROPERTY_POINTER
+                          ? m_pWrapper->SetClientPointerArgument(frame->outputArgIndex, value) != 0
+                          : m_pWrapper->SetFunctionArgument(frame->outputArgIndex, value) != 0;
+  return RunPendingFrame(placed, RealLength(a_pValue, a_Type, a_Length));
 }
 
 int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Type) {

@@ -25,6 +25,7 @@
 
 class CArgument;
 class CWrapper;
+struct CallFrame;
 
 // One engine export: its name and its process-wide function slot. A slot is
 // written only with a resolved address and never emptied, so a thunk that
@@ -177,6 +178,11 @@ class CEngineWrapperCore : public CEngineWrapper {
   // A write of the wrapper's own through its SetProperty, which may set the
   // callback properties a client may not.
   int32_t WriteInternal(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
+  // The frame a "CWRExecute" runs; none (after a trace line) when none is selected.
+  const CallFrame* PendingFrame() const;
+  // Runs the pending frame with its output placed and `a_Length` in its length
+  // slot, if it has one; a frame whose arguments could not be placed is dropped.
+  int32_t RunPendingFrame(bool a_OutputPlaced, int32_t a_Length);
   int32_t ExecuteGet(void** a_ppBuffer, int32_t* a_pLength);
   int32_t ExecuteSet(const void* a_pValue, PropertyType a_Type, int32_t a_Length);
   int32_t SelectByName(const void* a_pValue, PropertyType a_Type);
