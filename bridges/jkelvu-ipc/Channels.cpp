@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "bridges/jkelvu-ipc/MutexLock.h"
 #include "transport/Log.h"
 #include "transport/Mutex.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bridges/jkelvu-ipc/Channels.h"
-#include "bridges/jkelvu-ipc/MutexLock.h"
 #include "bridges/jkelvu-ipc/QueueName.h"
 #include "transport/CArgument.h"
 #include "transport/Log.h"
 #include "transport/MessageQueue.h"
 #include "transport/MessageSplitter.h"
+#include "transport/Mutex.h"
 #include "transport/Semaphore.h"
 
 namespace {
