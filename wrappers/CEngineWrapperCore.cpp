@@ -321,7 +321,8 @@ int32_t CEngineWrapperCore::ExecuteSet(const void* a_pValue, PropertyType a_Type
   const bool placed = a_Type == PROPERTY_POINTER
                           ? m_pWrapper->SetClientPointerArgument(frame->outputArgIndex, value) != 0
                           : m_pWrapper->SetFunctionArgument(frame->outputArgIndex, value) != 0;
-  return RunPendingFrame(placed, RealLength(a_pValue, a_Type, a_Length));
+  // A text's length is counted only for a function that takes one.
+  return RunPendingFrame(placed, frame->lengthArgIndex > 0 ? RealLength(a_pValue, a_Type, a_Length) : 0);
 }
 
 int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Type) {
