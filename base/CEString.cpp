@@ -329,11 +329,15 @@ int32_t CEString::DeleteAt(int32_t a_Index) {
   return static_cast<int32_t>(--m_Length);
 }
 
-// The range is cut at the end of the text: nothing past the NUL is touched.
+// At most length - 1 bytes are replaced, so a whole-text range keeps the
+// last byte ("abcdef" at 0 for 6 gives "-f"); the range is also cut at the
+// end of the text, so nothing past the NUL is touched.
 int32_t CEString::ReplaceRange(int32_t a_Position, int32_t a_Count, char a_Char) {
   if (a_Position < 0 || static_cast<uint32_t>(a_Position) >= m_Length || a_Count < 1) return -1;
   const uint32_t t_Rest = m_Length - static_cast<uint32_t>(a_Position);
-  const uint32_t t_Cut = static_cast<uint32_t>(a_Count) < t_Rest ? static_cast<uint32_t>(a_Count) : t_Rest;
+  uint32_t t_Cut = static_cast<uint32_t>(a_Count) < t_Rest ? static_cast<uint32_t>(a_Count) : t_Rest;
+  if (t_Cut > m_Length - 1) t_Cut = m_Length - 1;
+  if (t_Cut == 0) t_Cut = 1;
   m_pBuffer[a_Position] = a_Char;
   memmove(m_pBuffer + a_Position + 1, m_pBuffer + a_Position + t_Cut, t_Rest - t_Cut + 1);
   m_Length -= t_Cut - 1;
@@ -491,9 +495,9 @@ int32_t CEString::Find(char a_Char, int32_t a_Start) const {
 }
 
 int32_t CEString::Find(const char* a_pFind, int32_t a_Start) const {
-  if (m_Length == 0 || a_pFind == nullptr || *a_pFind == '\0' || a_Start < 0 ||
-      static_cast<uint32_t>(a_Start) >= m_Length)
-    return -1;
+  if (m_Length == 0 || a_pFind == nullptr || a_Start < 0 || static_cast<uint32_t>(a_Start) >= m_Length) return -1;
+  // As strstr: an empty find is found where the search starts.
+  if (*a_pFind == '\0') return a_Start;
   const char* t_pHit = strstr(m_pBuffer + a_Start, a_pFind);
   return t_pHit == nullptr ? -1 : static_cast<int32_t>(t_pHit - m_pBuffer);
 }
@@ -504,7 +508,7 @@ int32_t CEString::FindNoCase(const char* a_pFind) const {
   CEString t_Find(a_pFind);
   t_Text.MakeLower();
   t_Find.MakeLower();
-  return t_Text.Find(t_Find.m_pBuffer, 0);
+  return t_Text.Find(t_Find.m_pBuffer != nullptr ? t_Find.m_pBuffer : "", 0);
 }
 
 int32_t CEString::FindOneOf(const char* a_pSet) const {
@@ -589,8 +593,14 @@ float CEString::ToFloat() const {
     CCLocaleScope t_Scope;
     t_Value = strtod(m_pBuffer, nullptr);
   }
-  // Out-of-range doubles round to infinity, as the FPU would do.
-  if (std::isfinite(t_Value) && std::fabs(t_Value) > FLT_MAX) return t_Value < 0 ? -HUGE_VALF : HUGE_VALF;
+  // Rounding to nearest: only from 2^128 - 2^103 (half a unit above FLT_MAX)
+  // on is the float infinite; just above FLT_MAX it is FLT_MAX. The cast
+  // itself is not defined outside the float range, so the ends are set here.
+  constexpr double kInfinityFrom = 0x1.ffffffp+127;
+  if (std::isfinite(t_Value) && std::fabs(t_Value) > FLT_MAX) {
+    const float t_End = std::fabs(t_Value) >= kInfinityFrom ? HUGE_VALF : FLT_MAX;
+    return t_Value < 0 ? -t_End : t_End;
+  }
   return static_cast<float>(t_Value);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -190,7 +191,8 @@ struct RangeCase {
 
 TEST(CEStringTest, ReplaceRangeStaysInsideTheText) {
   const RangeCase t_Cases[] = {
-      {"abcdef", 1, 2, 5, "a-def"},  {"abcdef", 0, 6, 1, "-"},        {"abcdef", 4, 100, 5, "abcd-"},
+      {"abcdef", 1, 2, 5, "a-def"},  {"abcdef", 0, 6, 2, "-f"},       {"abcdef", 4, 100, 5, "abcd-"},
+      {"abcdef", 0, 100, 2, "-f"},   {"a", 0, 1, 1, "-"},
       {"abcdef", 5, 1, 6, "abcde-"}, {"abcdef", 6, 1, -1, "abcdef"},  {"abcdef", -1, 1, -1, "abcdef"},
       {"abcdef", 2, 0, -1, "abcdef"}, {"abcdef", 2, -3, -1, "abcdef"}, {"", 0, 1, -1, ""},
   };
@@ -310,6 +312,11 @@ TEST(CEStringTest, Search) {
   EXPECT_EQ(CEString("abc").Find('c', 10), -1);
   EXPECT_EQ(t_String.Find("ab", 1), 2);
   EXPECT_EQ(t_String.Find(nullptr), -1);
+  // An empty find is found where the search starts, as with strstr.
+  EXPECT_EQ(t_String.Find(""), 0);
+  EXPECT_EQ(t_String.Find("", 3), 3);
+  EXPECT_EQ(t_String.FindNoCase(""), 0);
+  EXPECT_EQ(CEString().Find(""), -1);
   EXPECT_EQ(CEString().Find("a"), -1);
   EXPECT_EQ(CEString("xA\xC4").FindNoCase("a\xE4"), 1);
   EXPECT_EQ(t_String.FindOneOf("xb"), 1);
@@ -353,6 +360,12 @@ TEST(CEStringTest, Numbers) {
   EXPECT_FLOAT_EQ(CEString(" 2.5e1").ToFloat(), 25.0f);
   EXPECT_EQ(CEString().ToFloat(), 0.0f);
   EXPECT_EQ(CEString("1e300").ToFloat(), HUGE_VALF);
+  // Just above FLT_MAX rounds to FLT_MAX; from 2^128 - 2^103 on to infinity.
+  EXPECT_EQ(CEString("3.4028235e38").ToFloat(), FLT_MAX);
+  EXPECT_EQ(CEString("-3.4028235e38").ToFloat(), -FLT_MAX);
+  EXPECT_EQ(CEString("3.4028235677973362e38").ToFloat(), FLT_MAX);  // the double below
+  EXPECT_EQ(CEString("3.40282356779733661637539395458142568448e38").ToFloat(), HUGE_VALF);
+  EXPECT_EQ(CEString("-3.5e38").ToFloat(), -HUGE_VALF);
 
   CEString t_String;
   EXPECT_EQ(Text(t_String.SetNumber(static_cast<int16_t>(-32768))), "-32768");
