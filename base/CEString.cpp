@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "base/CodePageTables.h"
+
 namespace {
 
 // Windows-1252 letter pairs: upper-case range, lower-case partner, length.
@@ -45,18 +47,12 @@ constexpr CaseTable MakeCaseTable(bool a_ToLower) {
 constexpr CaseTable kLowerCase = MakeCaseTable(true);
 constexpr CaseTable kUpperCase = MakeCaseTable(false);
 
-// Unicode values of the Windows-1252 bytes 0x80-0x9F (0 where undefined).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// The byte WideCharToMultiByte would give for one UTF-16 unit, '?' for none.
+// The Windows-1252 byte of one UTF-16 unit, '?' for none: the inverse of the
+// code-page converter's table, so that the two agree on every unit.
 char ToCp1252(char16_t a_Unit) {
-  if (a_Unit < 0x80 || (a_Unit >= 0xA0 && a_Unit <= 0xFF)) return static_cast<char>(a_Unit);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == a_Unit) return static_cast<char>(0x80 + i);
+  if (a_Unit < 0x80) return static_cast<char>(a_Unit);
+  for (int i = 0; i < 128; ++i) {
+    if (CodePageTables::kWindows1252[i] == a_Unit) return static_cast<char>(0x80 + i);
   }
   return '?';
 }

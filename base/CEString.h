@@ -6,7 +6,8 @@
 // answer -1, 0, null or the empty string.
 //
 // This class is linked on its own into the job host and the queue-client
-// bridge, so CEString.cpp uses nothing else of the base library.
+// bridge, so CEString.cpp uses nothing else of the base library but the
+// code-page tables, which are plain data.
 #pragma once
 
 #include <cstdarg>

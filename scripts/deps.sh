@@ -12,6 +12,8 @@ if [ "${1:-test}" = test ]; then
   # A locale with a decimal comma: numbers must not follow the process locale.
   packages+=(locales-all)
   packages+=(junit4)
+  # The code-page tables are checked against Python's codecs (and glibc's iconv).
+  packages+=(python3)
   # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang libclang-rt-14-dev)
 fi
