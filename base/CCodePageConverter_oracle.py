@@ -91,6 +91,12 @@ CHARACTER_PAIRS = {
     (PCA, ANSI): ('cp858', 'cp1252', {0xFF: (NO_BYTE, 'no-break space is not mapped')}),
 }
 
+# The same pairs against code page 850 itself, which lacks the euro sign.
+EURO_OF_858 = {
+    (ANSI, PCA): {0x80: (0xD5, 'euro sign at 0xD5, as code page 858 has it')},
+    (PCA, ANSI): {0xD5: (0x80, 'euro sign at 0xD5, as code page 858 has it')},
+}
+
 EBCDIC_1141_CONTROLS = 'EBCDIC control, not mapped'
 EBCDIC_1141_DIFFERENCES = {b: (0, EBCDIC_1141_CONTROLS) for b in range(0x01, 0x40)}
 EBCDIC_1141_DIFFERENCES.update({0x41: (0, 'no-break space, not mapped'), 0xFF: (0, EBCDIC_1141_CONTROLS)})
@@ -225,6 +231,11 @@ def main():
             source_codec, target_codec, differences = CHARACTER_PAIRS[source, target]
             oracle = [position(source_codec, target_codec, b) if b >= 0x80 else b for b in range(256)]
             check.table('%s (%s to %s)' % (name, source_codec, target_codec), entries, oracle, differences)
+            if (source, target) in EURO_OF_858:
+                codecs = [c.replace('cp858', 'cp850') for c in (source_codec, target_codec)]
+                oracle = [position(codecs[0], codecs[1], b) if b >= 0x80 else b for b in range(256)]
+                check.table('%s (%s to %s)' % (name, codecs[0], codecs[1]), entries, oracle,
+                            {**differences, **EURO_OF_858[source, target]})
         elif (source, target) == (ANSI, PDF):
             oracle = [pdf_position(decode('cp1252', b)) if b >= 0x80 else b for b in range(256)]
             differences = {b: (b, ANSI_UNDEFINED + ', kept') for b in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
