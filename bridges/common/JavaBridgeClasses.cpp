@@ -1,31 +1,22 @@
 #include "bridges/common/JavaBridgeClasses.h"
 
+#include "bridges/common/JavaNatives.h"
+
 namespace javacells {
 
 namespace {
 
-constexpr const char* STUB_CLASS = "com/zub/kelvu/jobs/NembraStub";
 constexpr const char* EXCEPTION_CLASS = "com/zub/kelvu/jobs/JNativeException";
 constexpr const char* FALLBACK_EXCEPTION_CLASS = "java/lang/RuntimeException";
 
-// A global reference to the class, or null with nothing pending.
-jclass GlobalClass(JNIEnv* a_pEnv, const char* a_pName) {
-  jclass t_Local = a_pEnv->FindClass(a_pName);
-  if (t_Local == nullptr) {
-    ClearPendingException(a_pEnv);
-    return nullptr;
+// A local reference to the class, or null with nothing pending.
+jclass FindLocalClass(JNIEnv* a_pEnv, const char* a_pName) {
+  jclass t_Class = a_pEnv->FindClass(a_pName);
+  if (ClearPendingException(a_pEnv) && t_Class != nullptr) {
+    a_pEnv->DeleteLocalRef(t_Class);
+    t_Class = nullptr;
   }
-  auto t_Global = static_cast<jclass>(a_pEnv->NewGlobalRef(t_Local));
-  a_pEnv->DeleteLocalRef(t_Local);
-  ClearPendingException(a_pEnv);
-  return t_Global;
-}
-
-void DeleteGlobal(JNIEnv* a_pEnv, jclass* a_pClass) {
-  if (*a_pClass != nullptr) {
-    a_pEnv->DeleteGlobalRef(*a_pClass);
-    *a_pClass = nullptr;
-  }
+  return t_Class;
 }
 
 }  // namespace
@@ -38,64 +29,69 @@ bool ClearPendingException(JNIEnv* a_pEnv) {
   return true;
 }
 
-bool BridgeClasses::Resolve(JNIEnv* a_pEnv) {
-  BridgeClassRefs t_Refs;
-  t_Refs.byteArray = GlobalClass(a_pEnv, "[B");
-  t_Refs.stub = GlobalClass(a_pEnv, STUB_CLASS);
-  if (t_Refs.stub != nullptr) {
-    t_Refs.callback = a_pEnv->GetStaticMethodID(t_Refs.stub, "callback", "([[B)Z");
-    ClearPendingException(a_pEnv);
-  }
-  t_Refs.nativeException = GlobalClass(a_pEnv, EXCEPTION_CLASS);
-  if (t_Refs.nativeException == nullptr) {
-    t_Refs.nativeException = GlobalClass(a_pEnv, FALLBACK_EXCEPTION_CLASS);
-  }
-  if (t_Refs.byteArray == nullptr || t_Refs.callback == nullptr || t_Refs.nativeException == nullptr) {
-    DeleteGlobal(a_pEnv, &t_Refs.byteArray);
-    DeleteGlobal(a_pEnv, &t_Refs.stub);
-    DeleteGlobal(a_pEnv, &t_Refs.nativeException);
-    return false;
-  }
-  m_Refs = t_Refs;
-  return true;
-}
-
-const BridgeClassRefs* BridgeClasses::Get(JNIEnv* a_pEnv) {
-  if (m_Resolved.load(std::memory_order_acquire)) {
-    return &m_Refs;
-  }
+bool BridgeClasses::Get(JNIEnv* a_pEnv, BridgeClassRefs* a_pRefs) {
   std::lock_guard<std::mutex> t_Guard(m_Lock);
-  if (!m_Resolved.load(std::memory_order_relaxed) && Resolve(a_pEnv)) {
-    m_Resolved.store(true, std::memory_order_release);
+  if (m_ByteArray == nullptr) {
+    jclass t_Local = FindLocalClass(a_pEnv, "[B");
+    if (t_Local == nullptr) {
+      return false;
+    }
+    m_ByteArray = static_cast<jclass>(a_pEnv->NewGlobalRef(t_Local));
+    a_pEnv->DeleteLocalRef(t_Local);
+    if (m_ByteArray == nullptr) {
+      ClearPendingException(a_pEnv);
+      return false;
+    }
   }
-  return m_Resolved.load(std::memory_order_relaxed) ? &m_Refs : nullptr;
+  jclass t_Stub = m_Stub != nullptr ? static_cast<jclass>(a_pEnv->NewLocalRef(m_Stub)) : nullptr;
+  if (t_Stub == nullptr) {
+    // Never found yet, or its loader is gone, and with it the method.
+    if (m_Stub != nullptr) {
+      a_pEnv->DeleteWeakGlobalRef(m_Stub);
+      m_Stub = nullptr;
+    }
+    t_Stub = FindLocalClass(a_pEnv, STUB_CLASS);
+    jmethodID t_Callback = t_Stub != nullptr ? a_pEnv->GetStaticMethodID(t_Stub, "callback", "([[B)Z") : nullptr;
+    if (ClearPendingException(a_pEnv) || t_Callback == nullptr) {
+      if (t_Stub != nullptr) {
+        a_pEnv->DeleteLocalRef(t_Stub);
+      }
+      return false;
+    }
+    m_Stub = a_pEnv->NewWeakGlobalRef(t_Stub);
+    ClearPendingException(a_pEnv);
+    m_Callback = t_Callback;
+  }
+  a_pRefs->byteArray = m_ByteArray;
+  a_pRefs->stub = t_Stub;
+  a_pRefs->callback = m_Callback;
+  return true;
 }
 
 void BridgeClasses::Release(JNIEnv* a_pEnv) {
   std::lock_guard<std::mutex> t_Guard(m_Lock);
-  if (!m_Resolved.exchange(false)) {
-    return;
+  if (m_Stub != nullptr) {
+    a_pEnv->DeleteWeakGlobalRef(m_Stub);
+    m_Stub = nullptr;
   }
-  DeleteGlobal(a_pEnv, &m_Refs.byteArray);
-  DeleteGlobal(a_pEnv, &m_Refs.stub);
-  DeleteGlobal(a_pEnv, &m_Refs.nativeException);
-  m_Refs.callback = nullptr;
+  m_Callback = nullptr;
+  if (m_ByteArray != nullptr) {
+    a_pEnv->DeleteGlobalRef(m_ByteArray);
+    m_ByteArray = nullptr;
+  }
 }
 
-void BridgeClasses::ThrowNative(JNIEnv* a_pEnv, const char* a_pMessage) {
+void ThrowNative(JNIEnv* a_pEnv, const char* a_pMessage) {
   // Nothing else may run while an exception is pending.
   ClearPendingException(a_pEnv);
-  const BridgeClassRefs* t_pRefs = Get(a_pEnv);
-  if (t_pRefs != nullptr) {
-    a_pEnv->ThrowNew(t_pRefs->nativeException, a_pMessage);
-    return;
+  for (const char* t_pName : {EXCEPTION_CLASS, FALLBACK_EXCEPTION_CLASS}) {
+    jclass t_Class = FindLocalClass(a_pEnv, t_pName);
+    if (t_Class != nullptr) {
+      a_pEnv->ThrowNew(t_Class, a_pMessage);
+      a_pEnv->DeleteLocalRef(t_Class);
+      return;
+    }
   }
-  jclass t_Class = a_pEnv->FindClass(FALLBACK_EXCEPTION_CLASS);
-  if (t_Class == nullptr) {
-    return;  // FindClass left its own error pending
-  }
-  a_pEnv->ThrowNew(t_Class, a_pMessage);
-  a_pEnv->DeleteLocalRef(t_Class);
 }
 
 }  // namespace javacells

@@ -1,5 +1,6 @@
 #include "bridges/common/JavaCells.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -127,20 +128,25 @@ jobjectArray NewCallbackArray(JNIEnv* a_pEnv, jclass a_ByteArrayClass, const uns
 }
 
 bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count) {
-  if (a_Count <= 0) {
+  if (a_Count < 0) {
     return true;
   }
   std::unique_ptr<CArgument[]> t_Answer(new CArgument[a_Count]);
-  for (int32_t i = 0; i < a_Count; ++i) {
+  // Element 0 (the head) is dropped; every element is set to null once read.
+  for (int32_t i = 0; i <= a_Count; ++i) {
     jbyteArray t_Element = nullptr;
-    if (!GetElement(a_pEnv, a_Array, i + 1, &t_Element)) {
+    if (!GetElement(a_pEnv, a_Array, i, &t_Element)) {
       return false;
     }
-    const bool t_Read = FromJava(a_pEnv, t_Element, &t_Answer[i]);
+    const bool t_Read = i == 0 || FromJava(a_pEnv, t_Element, &t_Answer[i - 1]);
     if (t_Element != nullptr) {
       a_pEnv->DeleteLocalRef(t_Element);
     }
     if (!t_Read) {
+      return false;
+    }
+    a_pEnv->SetObjectArrayElement(a_Array, i, nullptr);
+    if (Failed(a_pEnv)) {
       return false;
     }
   }
@@ -148,6 +154,11 @@ bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells
     a_pCells[i] = std::move(t_Answer[i]);
   }
   return true;
+}
+
+bool IsText(const CArgument& a_Cell, const char* a_pText) {
+  const size_t t_Length = std::strlen(a_pText);
+  return a_Cell.data != nullptr && a_Cell.length == t_Length && std::memcmp(a_Cell.data, a_pText, t_Length) == 0;
 }
 
 bool ReadString(JNIEnv* a_pEnv, jstring a_String, std::string* a_pText) {

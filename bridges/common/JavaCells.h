@@ -41,8 +41,13 @@ jobjectArray NewCallbackArray(JNIEnv* a_pEnv, jclass a_ByteArrayClass, const uns
                               const CArgument* a_pCells, int32_t a_Count);
 
 // Reads elements 1 to n of a callback array back into the cells, all or
-// nothing: on failure the cells are unchanged.
+// nothing: on failure the cells are unchanged. Every element read, the head
+// included, is set to null in the Java array.
 bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count);
+
+// True when the cell holds exactly the text, its length included (a job code
+// such as "getWin32WindowHandle" followed by anything is another text).
+bool IsText(const CArgument& a_Cell, const char* a_pText);
 
 // `*a_pText` := the string's characters (modified UTF-8); false for a null
 // string, or when the VM could not hand them out (its error pending).

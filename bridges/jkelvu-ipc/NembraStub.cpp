@@ -18,14 +18,9 @@ namespace {
 
 constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
 
-bool IsText(const CArgument& a_Cell, const char* a_pText) {
-  const size_t t_Length = std::strlen(a_pText);
-  return a_Cell.data != nullptr && a_Cell.length == t_Length && std::memcmp(a_Cell.data, a_pText, t_Length) == 0;
-}
-
 int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Count) {
   if (a_Count == 0) return 0;
-  if (IsText(a_pCells[0], WINDOW_HANDLE_JOB)) {
+  if (javacells::IsText(a_pCells[0], WINDOW_HANDLE_JOB)) {
     LogTrace("can't load dll, jawt not available");
     return 0;
   }
@@ -34,15 +29,7 @@ int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Co
   return executeRequest(a_Handle, a_Count, a_pCells, ForwardCallback);
 }
 
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) { return javacells::OnLoad(a_pVm, g_javaClasses); }
-
-JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
-
-JNIEXPORT jlong JNICALL Java_com_zub_kelvu_jobs_NembraStub_createIpcMessageQueue(
+jlong JNICALL CreateIpcMessageQueue(
     JNIEnv* a_pEnv, jclass /*stub*/, jint a_Enable, jint a_MaxConcurrent, jint a_MaxMessageSize,
     jint a_MaxMessageNumber, jstring a_LibPath) {
   try {
@@ -55,8 +42,7 @@ JNIEXPORT jlong JNICALL Java_com_zub_kelvu_jobs_NembraStub_createIpcMessageQueue
   }
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_pEnv, jclass /*stub*/,
-                                                                      jlong a_Handle, jobjectArray a_Job,
+jboolean JNICALL Execute(JNIEnv* a_pEnv, jclass /*stub*/, jlong a_Handle, jobjectArray a_Job,
                                                                       jobject /*component*/) {
   try {
     LogTrace("+execute[][] (von Java)");
@@ -74,15 +60,14 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_
   } catch (...) {
     try {
       LogTrace("!!! native Exception in execute[][]");
-      g_javaClasses.ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
+      javacells::ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
     } catch (...) {
     }
     return JNI_FALSE;
   }
 }
 
-JNIEXPORT jstring JNICALL Java_com_zub_kelvu_jobs_NembraStub_getMqName(JNIEnv* a_pEnv, jclass /*stub*/,
-                                                                       jlong a_Handle) {
+jstring JNICALL GetMqName(JNIEnv* a_pEnv, jclass /*stub*/, jlong a_Handle) {
   try {
     return a_pEnv->NewStringUTF(getMqName(a_Handle).c_str());
   } catch (...) {
@@ -90,8 +75,7 @@ JNIEXPORT jstring JNICALL Java_com_zub_kelvu_jobs_NembraStub_getMqName(JNIEnv* a
   }
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_resetMq(JNIEnv* /*env*/, jclass /*stub*/,
-                                                                      jlong a_Handle, jint /*maxMessageSize*/,
+jboolean JNICALL ResetMq(JNIEnv* /*env*/, jclass /*stub*/, jlong a_Handle, jint /*maxMessageSize*/,
                                                                       jint /*unused*/) {
   try {
     return resetMq(a_Handle) ? JNI_TRUE : JNI_FALSE;
@@ -99,5 +83,24 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_resetMq(JNIEnv* /*
     return JNI_FALSE;
   }
 }
+
+// `execute` of this road takes a queue handle first; the in-process one
+// takes the job array first and is left to that library.
+const javacells::StubNative kNatives[] = {
+    {"createIpcMessageQueue", "(IIIILjava/lang/String;)J", reinterpret_cast<void*>(&CreateIpcMessageQueue)},
+    {"execute", "(J[[B*)Z", reinterpret_cast<void*>(&Execute)},
+    {"getMqName", "(J)Ljava/lang/String;", reinterpret_cast<void*>(&GetMqName)},
+    {"resetMq", "(JII)Z", reinterpret_cast<void*>(&ResetMq)},
+};
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
+  return javacells::OnLoad(a_pVm, kNatives, sizeof kNatives / sizeof kNatives[0]);
+}
+
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
 
 }  // extern "C"

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The callback array and one element at a time.
-constexpr jint LOCAL_REFERENCES = 4;
+// The class, the callback array and one element at a time.
+constexpr jint LOCAL_REFERENCES = 8;
 
 // Element 0: the place of the queue handle on the out-of-process road.
 constexpr unsigned char NO_QUEUE[8] = {};
@@ -28,14 +28,18 @@ JavaVM* JobVm(const CArgument& a_HandleCell) {
   return t_Container != nullptr ? static_cast<JavaVM*>(t_Container->GetJvm()) : nullptr;
 }
 
-void CallJava(JNIEnv* a_pEnv, const javacells::BridgeClassRefs& a_Refs, int32_t a_Count, CArgument* a_pCells) {
-  jobjectArray t_Array = javacells::NewCallbackArray(a_pEnv, a_Refs.byteArray, NO_QUEUE, a_pCells, a_Count);
+void CallJava(JNIEnv* a_pEnv, int32_t a_Count, CArgument* a_pCells) {
+  javacells::BridgeClassRefs t_Refs;
+  if (!g_javaClasses.Get(a_pEnv, &t_Refs)) {
+    return;
+  }
+  jobjectArray t_Array = javacells::NewCallbackArray(a_pEnv, t_Refs.byteArray, NO_QUEUE, a_pCells, a_Count);
   if (t_Array == nullptr) {
     javacells::ClearPendingException(a_pEnv);
     return;
   }
   // The answer travels in the changed elements; the boolean is not used.
-  a_pEnv->CallStaticBooleanMethod(a_Refs.stub, a_Refs.callback, t_Array);
+  a_pEnv->CallStaticBooleanMethod(t_Refs.stub, t_Refs.callback, t_Array);
   if (javacells::ClearPendingException(a_pEnv)) {
     return;
   }
@@ -61,10 +65,6 @@ void ForwardCallback(int32_t argc, CArgument* argv) {
     if (t_pEnv->ExceptionCheck() == JNI_TRUE) {
       return;
     }
-    const javacells::BridgeClassRefs* t_pRefs = g_javaClasses.Get(t_pEnv);
-    if (t_pRefs == nullptr) {
-      return;
-    }
     // A job may call back many times from one native frame: each callback
     // frees its own references.
     if (t_pEnv->PushLocalFrame(LOCAL_REFERENCES) != JNI_OK) {
@@ -72,7 +72,7 @@ void ForwardCallback(int32_t argc, CArgument* argv) {
       return;
     }
     try {
-      CallJava(t_pEnv, *t_pRefs, argc, argv);
+      CallJava(t_pEnv, argc, argv);
     } catch (...) {
       javacells::ClearPendingException(t_pEnv);
     }

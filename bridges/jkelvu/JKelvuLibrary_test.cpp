@@ -39,9 +39,13 @@ TEST_F(JKelvuLibraryTest, VersionExports) {
 }
 
 TEST_F(JKelvuLibraryTest, ExportsTheVmEntriesAndNothingOfTheWrapperLibrary) {
-  for (const char* t_pName : {"Java_com_zub_kelvu_jobs_NembraStub_execute",
-                              "Java_com_zub_kelvu_jobs_NembraStub_setNativeLibPath", "JNI_OnLoad", "JNI_OnUnload"}) {
+  for (const char* t_pName : {"JNI_OnLoad", "JNI_OnUnload"}) {
     EXPECT_NE(platform::FindSymbol(m_Library, t_pName), nullptr) << t_pName;
+  }
+  // A JNI name would bind the queue client's execute of the same class here.
+  for (const char* t_pName : {"Java_com_zub_kelvu_jobs_NembraStub_execute",
+                              "Java_com_zub_kelvu_jobs_NembraStub_setNativeLibPath"}) {
+    EXPECT_EQ(platform::FindSymbol(m_Library, t_pName), nullptr) << t_pName;
   }
   // Another library in the process with the same classes keeps its own.
   for (const char* t_pName : {"g_handleManager", "_Z15ForwardCallbackiP9CArgument", "_ZN8CWrapper7ExecuteEiP9CArgumentPvi",

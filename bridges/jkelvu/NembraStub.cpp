@@ -1,5 +1,4 @@
 // The native methods of com.zub.kelvu.jobs.NembraStub for the in-process road.
-#include <cstring>
 #include <memory>
 
 #include "bridges/common/JavaCells.h"
@@ -14,20 +13,7 @@ namespace {
 
 constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
 
-bool IsText(const CArgument& a_Cell, const char* a_pText) {
-  return a_Cell.data != nullptr && std::strcmp(a_Cell.Text(), a_pText) == 0;
-}
-
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) { return javacells::OnLoad(a_pVm, g_javaClasses); }
-
-JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
-
-JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_pEnv, jclass /*stub*/,
-                                                                      jobjectArray a_Job, jobject a_Component) {
+jboolean JNICALL Execute(JNIEnv* a_pEnv, jclass /*stub*/, jobjectArray a_Job, jobject a_Component) {
   try {
     if (!AttachThread()) {
       return JNI_FALSE;
@@ -38,7 +24,7 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_
       return JNI_FALSE;  // the VM's exception is pending
     }
     int32_t t_Result = 0;
-    if (t_Count > 0 && IsText(t_Cells[0], WINDOW_HANDLE_JOB)) {
+    if (t_Count > 0 && javacells::IsText(t_Cells[0], WINDOW_HANDLE_JOB)) {
       t_Result = GetWin32WindowHandle(a_pEnv, a_Component, t_Cells.get(), t_Count);
     } else if (t_Count > 0) {
       JavaVM* t_pVm = nullptr;
@@ -53,17 +39,33 @@ JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_execute(JNIEnv* a_
     return t_Result != 0 ? JNI_TRUE : JNI_FALSE;
   } catch (...) {
     try {
-      g_javaClasses.ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
+      javacells::ThrowNative(a_pEnv, javacells::NATIVE_FAILURE);
     } catch (...) {
     }
     return JNI_FALSE;
   }
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zub_kelvu_jobs_NembraStub_setNativeLibPath(JNIEnv* /*env*/, jclass /*stub*/,
-                                                                               jstring /*path*/) {
+jboolean JNICALL SetNativeLibPath(JNIEnv* /*env*/, jclass /*stub*/, jstring /*path*/) {
   // The engines are always loaded from this library's own directory.
   return JNI_TRUE;
 }
+
+// `execute` of this road takes the job array first; the queue client's takes
+// a queue handle first and is left to that library.
+const javacells::StubNative kNatives[] = {
+    {"execute", "([[B*)Z", reinterpret_cast<void*>(&Execute)},
+    {"setNativeLibPath", "(Ljava/lang/String;)Z", reinterpret_cast<void*>(&SetNativeLibPath)},
+};
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
+  return javacells::OnLoad(a_pVm, kNatives, sizeof kNatives / sizeof kNatives[0]);
+}
+
+JNIEXPORT void JNI_OnUnload(JavaVM* a_pVm, void* /*reserved*/) { javacells::OnUnload(a_pVm, g_javaClasses); }
 
 }  // extern "C"

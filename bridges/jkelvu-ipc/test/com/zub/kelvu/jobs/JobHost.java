@@ -2,6 +2,7 @@ package com.zub.kelvu.jobs;
 
 import java.io.File;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -72,8 +73,9 @@ final class JobHost {
         file.delete();
     }
 
+    /** The log's lines; its texts are Windows-1252 bytes, read one character per byte. */
     static List<String> logLines(Path directory) throws IOException {
         Path file = directory.resolve("log.txt");
-        return Files.exists(file) ? Files.readAllLines(file) : new ArrayList<>();
+        return Files.exists(file) ? Files.readAllLines(file, StandardCharsets.ISO_8859_1) : new ArrayList<>();
     }
 }

@@ -204,12 +204,14 @@ public class QueueTest {
     }
 
     @Test
-    public void callbackThatThrowsLeavesTheCellsAsTheyCame() {
+    public void callbackThatThrowsLeavesTheCellsAsTheyCame() throws Exception {
         String log = printWithCallback("FieldCallback", cells -> {
             cells[4] = longCell(0);
             throw new IllegalStateException("the client failed");
         });
         assertTrue(log, log.contains("callback FieldAnalyzeCallback -> 1"));
+        // The byte E4 of Windows-1252, not the two bytes of UTF-8.
+        assertTrue(JobHost.logLines(logDirectory).contains("Client DEBUG !!! native Exception w\u00e4hrend callback[][]"));
     }
 
     @Test

@@ -11,6 +11,7 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertNotNull;
+import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
 
 import java.util.ArrayList;
@@ -153,6 +154,11 @@ public class PrintEngineTest {
         assertTrue(call("CWRPrint"));
         assertEquals(1, seen.size());
         assertTrue(log(), log().contains("callback FieldAnalyzeCallback -> 1"));
+        // Read back, the callback array keeps nothing.
+        assertEquals(7, seen.get(0).length);
+        for (byte[] element : seen.get(0)) {
+            assertNull(element);
+        }
     }
 
     @Test
@@ -207,7 +213,7 @@ public class PrintEngineTest {
             TestSupport.scriptCallback("ZubPrJobPrint", "FieldAnalyzeCallback", new int[] {i}, "Feld " + i, 0);
         }
         NembraStub.setCallbackHandler(cells -> {
-            seen.add(cells);
+            seen.add(cells.clone());
             return true;
         });
         assertTrue(call("CWRPrint"));
