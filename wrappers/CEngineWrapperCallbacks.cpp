@@ -1,57 +1,69 @@
-// The callback side of the engine wrapper core: switching callbacks on and
-// off in the engine, the user data, and the relay to the client.
+// The callback names of the engine wrapper core: switching callbacks on and
+// off in the engine, and the user data the engine hands back.
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 
-#include "transport/CArgument.h"
 #include "transport/Log.h"
 #include "wrappers/CEngineWrapperCore.h"
-#include "wrappers/CWrapper.h"
-#include "wrappers/ForwardCallback.h"
+#include "wrappers/TraceText.h"
 
 namespace {
 
-// Wrappers that engines may name as user data.
-std::mutex g_liveMutex;
-std::set<const void*>& LiveWrappers() {
-  static std::set<const void*>* live = new std::set<const void*>;  // used until the last wrapper is gone
-  return *live;
+bool SameIgnoringCase(const char* a_pLeft, const char* a_pRight) {
+  for (; *a_pLeft != '\0' && *a_pRight != '\0'; ++a_pLeft, ++a_pRight) {
+    if (std::tolower(static_cast<unsigned char>(*a_pLeft)) != std::tolower(static_cast<unsigned char>(*a_pRight))) {
+      return false;
+    }
+  }
+  return *a_pLeft == *a_pRight;
 }
 
 }  // namespace
 
-void CEngineWrapperCore::TrackLive(const void* a_pWrapper, bool a_Live) {
-  std::lock_guard<std::mutex> lock(g_liveMutex);
-  if (a_Live) {
-    LiveWrappers().insert(a_pWrapper);
-  } else {
-    LiveWrappers().erase(a_pWrapper);
+bool CEngineWrapperCore::CallbackName(const char* a_pName, const void* a_pValue, PropertyType a_Type,
+                                      int32_t* a_pResult) {
+  const CallbackRules& rules = m_Description.callbacks;
+  if (rules.table != nullptr && (Is(a_pName, "ActivateCallback") || Is(a_pName, "DeactivateCallback"))) {
+    *a_pResult = SwitchCallback(a_pValue, a_Type, Is(a_pName, "ActivateCallback"));
+    return true;
   }
+  if (rules.userdata != nullptr && Is(a_pName, "CallbackUserdata")) {
+    *a_pResult = SetCallbackUserdata(a_pValue, a_Type);
+    return true;
+  }
+  return false;
 }
 
-CEngineWrapperCore* CEngineWrapperCore::LiveWrapper(void* a_pUserdata) {
-  std::lock_guard<std::mutex> lock(g_liveMutex);
-  return LiveWrappers().count(a_pUserdata) != 0 ? static_cast<CEngineWrapperCore*>(a_pUserdata) : nullptr;
-}
-
-int32_t CEngineWrapperCore::UnknownUserdata(void* a_pUserdata) {
-  LogError("callback with user data %p, which is no live wrapper: answered 1", a_pUserdata);
-  return 1;
+int32_t CEngineWrapperCore::WriteCallbackValue(const char* a_pProperty, const void* a_pPointer, bool a_Clear) {
+  if (m_Description.callbacks.form == CallbackForm::Pointer) {
+    return WriteInternal(a_pProperty, a_Clear ? nullptr : a_pPointer, PROPERTY_POINTER, -1);
+  }
+  // The whole 64-bit address, signed as the engine's texts are: up to 19
+  // digits and a sign.
+  char text[24] = "";
+  if (!a_Clear) std::snprintf(text, sizeof text, "%" PRIdPTR, reinterpret_cast<intptr_t>(a_pPointer));
+  return WriteInternal(a_pProperty, text, PROPERTY_STRING, -1);
 }
 
 int32_t CEngineWrapperCore::SwitchCallback(const void* a_pValue, PropertyType a_Type, bool a_On) {
+  const CallbackRules& rules = m_Description.callbacks;
   const char* wanted = TextValue(a_pValue, a_Type);
-  if (wanted == nullptr) return 0;
+  bool matched = false;
   int32_t result = 0;
-  for (const CallbackEntry* row = m_Description.callbacks; row->propertyName != nullptr; ++row) {
+  for (const CallbackEntry* row = rules.table; wanted != nullptr && row->propertyName != nullptr; ++row) {
     if (std::strcmp(row->propertyName, wanted) != 0) continue;
+    matched = true;
     const void* userdata = a_On && m_CallbackUserdata != 0 ? Userdata() : nullptr;
-    const int32_t entry = WriteInternal(row->engineProperty, a_On ? row->entry : nullptr, PROPERTY_POINTER, -1);
-    const int32_t data = entry != 0 ? WriteInternal(row->engineUserdataProperty, userdata, PROPERTY_POINTER, -1) : 0;
+    const int32_t entry = WriteCallbackValue(row->engineProperty, row->entry, !a_On);
+    const int32_t data = entry != 0 ? WriteCallbackValue(row->engineUserdataProperty, userdata, !a_On) : 0;
     result = entry != 0 && data != 0 ? 1 : 0;
+    if (rules.match == CallbackMatch::FirstRow) break;
   }
+  // The engine learns of a name it has no callback for.
+  if (!matched && rules.illegalCallback != nullptr) WriteInternal(rules.illegalCallback, nullptr, PROPERTY_POINTER, -1);
   return result;
 }
 
@@ -63,35 +75,40 @@ int32_t CEngineWrapperCore::SetCallbackUserdata(const void* a_pValue, PropertyTy
   }
   m_CallbackUserdata = number;
   int32_t result = 1;
-  for (const CallbackEntry* row = m_Description.callbacks; row->propertyName != nullptr; ++row) {
-    void* held = nullptr;
-    int32_t length = sizeof(void*);
-    if (GetProperty(row->engineProperty, &held, &length, PROPERTY_POINTER) != 0) {
-      const void* userdata = m_CallbackUserdata != 0 ? Userdata() : nullptr;
-      result &= WriteInternal(row->engineUserdataProperty, userdata, PROPERTY_POINTER, -1);
+  for (const CallbackUserdataRow* row = m_Description.callbacks.userdata; row->engineUserdataProperty != nullptr;
+       ++row) {
+    // A callback that the engine cannot report is left alone.
+    if (row->engineProperty != nullptr) {
+      void* held = nullptr;
+      int32_t length = sizeof(void*);
+      const int32_t holds = GetProperty(row->engineProperty, &held, &length, PROPERTY_POINTER);
+      std::free(held);
+      if (holds == 0) continue;
     }
-    std::free(held);
+    result &= WriteCallbackValue(row->engineUserdataProperty, m_CallbackUserdata != 0 ? Userdata() : nullptr, false);
   }
   return result;
 }
 
-std::unique_ptr<CArgument[]> CEngineWrapperCore::CallbackCells(const char* a_pCallbackName, int32_t a_Count) const {
-  std::unique_ptr<CArgument[]> cells(new CArgument[a_Count]);
-  cells[0].SetLong(m_pWrapper != nullptr ? m_pWrapper->GetHandle() : 0);
-  cells[1].SetString(a_pCallbackName);
-  cells[2].SetLong(m_CallbackUserdata);
-  cells[3].SetNull();
-  return cells;
-}
-
-int32_t CEngineWrapperCore::ForwardToClient(CArgument* a_pCells, int32_t a_Count) {
-  ForwardCallback(a_Count, a_pCells);
-  // Only a long written into the result cell decides; anything else is yes.
-  const CArgument& answer = a_pCells[3];
-  if (answer.length == 8 && answer.data != nullptr) return answer.GetLong() != 0 ? 1 : 0;
-  return 1;
-}
-
-void CEngineWrapperCore::TraceRelayEnd(const char* a_pMember, int32_t a_Answer) {
-  LogTrace("-%s() return=%d", a_pMember, a_Answer);
+bool CEngineWrapperCore::RefusesClientWrite(const char* a_pName) const {
+  if (m_InternalWrites != 0 || a_pName == nullptr) return false;
+  const CallbackRules& rules = m_Description.callbacks;
+  const char* name = EngineName(a_pName);
+  // Case-blind: an engine that reads names so must not be reached either.
+  auto names = [&](const char* a_pProperty) {
+    return a_pProperty != nullptr && SameIgnoringCase(name, EngineName(a_pProperty));
+  };
+  bool refused = false;
+  for (const CallbackEntry* row = rules.table; row != nullptr && row->propertyName != nullptr; ++row) {
+    refused = refused || names(row->engineProperty) || names(row->engineUserdataProperty);
+  }
+  for (const CallbackUserdataRow* row = rules.userdata; row != nullptr && row->engineUserdataProperty != nullptr;
+       ++row) {
+    refused = refused || names(row->engineUserdataProperty);
+  }
+  if (refused) {
+    LogError("%s::SetProperty(%s): callback addresses and user data are set by the wrapper only",
+             m_Description.className, a_pName);
+  }
+  return refused;
 }

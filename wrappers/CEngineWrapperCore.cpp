@@ -1,10 +1,8 @@
 #include "wrappers/CEngineWrapperCore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
@@ -16,9 +14,6 @@ namespace {
 constexpr int32_t kErrorBufferTooSmall = 47;
 // The largest result buffer a read retries with (256 MiB).
 constexpr int32_t kMaxReadBuffer = 0x10000000;
-// Result buffers get this much zeroed room beyond their size, so that a
-// callee that writes its fixed-size word never runs past them.
-constexpr size_t kBufferSlack = sizeof(int64_t);
 
 bool StartsWith(const char* a_pText, const char* a_pPrefix) {
   return a_pText != nullptr && std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
@@ -31,31 +26,19 @@ bool StartsWithAny(const char* a_pText, const char* const* a_pPrefixes) {
   return false;
 }
 
-bool SameIgnoringCase(const char* a_pLeft, const char* a_pRight) {
-  for (; *a_pLeft != '\0' && *a_pRight != '\0'; ++a_pLeft, ++a_pRight) {
-    if (std::tolower(static_cast<unsigned char>(*a_pLeft)) != std::tolower(static_cast<unsigned char>(*a_pRight))) {
-      return false;
-    }
-  }
-  return *a_pLeft == *a_pRight;
+bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
+
+void TraceLine(const char* a_pText) {
+  if (a_pText != nullptr) LogTrace("%s", a_pText);
 }
 
-void* ZeroedBuffer(int32_t a_Size) { return std::calloc(static_cast<size_t>(std::max(a_Size, 0)) + kBufferSlack, 1); }
-
-// The bytes a value really occupies: what reaches an engine or a callee as
-// its length in place of the dispatcher's -1. 0 means no room.
-int32_t RealLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  if (a_pValue == nullptr) return 0;
-  switch (a_Type) {
-    case PROPERTY_STRING:
-      return static_cast<int32_t>(std::min<size_t>(std::strlen(static_cast<const char*>(a_pValue)) + 1, INT32_MAX));
-    case PROPERTY_INT:
-    case PROPERTY_LONG:
-      return sizeof(int32_t);
-    case PROPERTY_BYTEARRAY:
-      return std::max(a_Length, 0);
-    default:
-      return 0;
+void TraceEntry(PropertyLine a_Line, const char* a_pClass, const char* a_pOperation, int32_t a_Handle,
+                const char* a_pName) {
+  if (a_Line == PropertyLine::HandleAndName) {
+    LogTrace("+%s::%s(Handle=%ld,Property=\"%s\")", a_pClass, a_pOperation, static_cast<long>(a_Handle),
+             OrNull(a_pName));
+  } else if (a_Line == PropertyLine::NameOnly) {
+    LogTrace("+%s::%s(%s)", a_pClass, a_pOperation, OrNull(a_pName));
   }
 }
 
@@ -72,22 +55,40 @@ const char* TextValue(const void* a_pValue, PropertyType a_Type) {
 }
 
 CEngineWrapperCore::CEngineWrapperCore(const WrapperDescription& a_Description) : m_Description(a_Description) {
-  if (m_Description.callbacks != nullptr) m_CallbackUserdata = 1;
-  TrackLive(Userdata(), true);
+  if (m_Description.callbacks.table != nullptr) m_CallbackUserdata = 1;
+  CLiveWrappers::Add(Userdata());
 }
 
 CEngineWrapperCore::~CEngineWrapperCore() {
-  TrackLive(Userdata(), false);
-  const char* name = m_Description.className;
-  LogTrace("+%s::~%s()", name, name);
-  if (m_UseJobHandle != 0) {
-    LogTrace("gebe %s-Handle %ld frei", m_Description.engineWord, static_cast<long>(m_JobHandle));
-    if (auto* jobFree = SlotFunction<engine_shape::JobFree>(*m_Description.engine.jobFree)) jobFree(&m_JobHandle);
+  CLiveWrappers::Remove(Userdata());
+  const WrapperDescription& d = m_Description;
+  TraceLine(d.texts.destructorEntry);
+  switch (d.switches.freeRule) {
+    case FreeRule::WhileOn:
+      if (m_UseJobHandle != 0) FreeJob();
+      break;
+    case FreeRule::Always:
+      FreeJob();
+      break;
+    case FreeRule::ThroughSetProperty:
+      // Through the core's own steps: the wrapper's hooks are gone by now.
+      if (d.texts.freeLine) LogTrace("gebe %s-Handle %ld frei", d.engineWord, static_cast<long>(m_JobHandle));
+      SetProperty("CWRFunction", d.switches.jobFreeFunction, PROPERTY_STRING, 4);
+      SetProperty("CWRExecute", &m_JobHandle, PROPERTY_INT, 4);
+      break;
+    case FreeRule::Never:
+      break;
   }
-  LogTrace("-%s()::~%s()", name, name);
+  TraceLine(d.texts.destructorExit);
 }
 
-long CEngineWrapperCore::HandleForTrace() const { return m_pWrapper != nullptr ? m_pWrapper->GetHandle() : 0; }
+void CEngineWrapperCore::FreeJob() {
+  const WrapperDescription& d = m_Description;
+  if (d.texts.freeLine) LogTrace("gebe %s-Handle %ld frei", d.engineWord, static_cast<long>(m_JobHandle));
+  if (d.engine.jobFree != nullptr) d.engine.jobFree(&m_JobHandle);
+}
+
+int32_t CEngineWrapperCore::HandleForTrace() const { return m_pWrapper != nullptr ? m_pWrapper->GetHandle() : 0; }
 
 int32_t CEngineWrapperCore::Initialize(CWrapper* a_pWrapper, int32_t) {
   if (m_Initialized == 1) return 1;
@@ -96,11 +97,12 @@ int32_t CEngineWrapperCore::Initialize(CWrapper* a_pWrapper, int32_t) {
   m_Initialized = 0;
   m_pWrapper = a_pWrapper;
   platform::LibraryHandle module = nullptr;
-  if (a_pWrapper == nullptr || !CWrapper::LoadModule(d.moduleIdent, &module)) {
-    LogTrace("can't load dll, wrapper still uninitialized");
-  } else {
+  if (!BeforeLoad()) {
+  } else if (a_pWrapper == nullptr || !CWrapper::LoadModule(d.moduleIdent, &module)) {
+    TraceLine(d.texts.loadFailed);
+  } else if (BeforeBind()) {
     // Stops at the first export the library lacks, unless the wrapper takes
-    // a library with gaps (their thunks answer 0).
+    // a library with gaps (their calls answer 0).
     const bool stop = d.switches.stopBindAtMissingExport;
     m_Initialized = 1;
     for (int32_t i = 0; i < d.exportCount && (m_Initialized == 1 || !stop); ++i) {
@@ -110,26 +112,39 @@ int32_t CEngineWrapperCore::Initialize(CWrapper* a_pWrapper, int32_t) {
       if (stop) m_Initialized = bound ? 1 : 0;
     }
     AfterBind();
-    if (m_Initialized == 1 && d.jobInterface) {
-      m_UseJobHandle = 1;
-      auto* jobCreate = SlotFunction<engine_shape::JobCreate>(*d.engine.jobCreate);
-      if (jobCreate != nullptr && jobCreate(&m_JobHandle, 0) != 0 && m_JobHandle != 0) {
-        LogTrace("verwende %s-Handle %ld", d.engineWord, static_cast<long>(m_JobHandle));
-      } else {
-        LogTrace("%s", d.textNoJob);
-        m_Initialized = 0;
-        m_UseJobHandle = 0;
-        m_JobHandle = 0;
-      }
+    if (m_Initialized == 0) {
+      TraceLine(d.texts.bindFailed);
+    } else if (d.switches.jobForm != JobForm::None) {
+      CreateJob();
     }
-    if (m_Initialized == 0) LogTrace("%s", d.textBindFailed);
   }
   LogTrace("-%s::Initialize()", d.className);
   return m_Initialized;
 }
 
+void CEngineWrapperCore::CreateJob() {
+  const WrapperDescription& d = m_Description;
+  const int32_t createExport = d.switches.jobCreateExport;
+  if (d.switches.jobForm == JobForm::WhenCreateBound &&
+      (createExport < 0 || createExport >= d.exportCount || d.exports[createExport].address.load() == nullptr)) {
+    m_UseJobHandle = 0;
+    TraceLine(d.texts.noJobForm);
+    return;
+  }
+  m_UseJobHandle = 1;
+  const int32_t created = d.engine.jobCreate != nullptr ? d.engine.jobCreate(&m_JobHandle, JobCreateArgument()) : 0;
+  if (created != 0 && (m_JobHandle != 0 || !d.switches.jobNeedsHandle)) {
+    LogTrace("verwende %s-Handle %ld", d.engineWord, static_cast<long>(m_JobHandle));
+  } else {
+    // The flag and the handle stay as they are: the destructor's free rule
+    // decides what becomes of them, and the next Initialize creates anew.
+    TraceLine(d.texts.noJob);
+    m_Initialized = 0;
+  }
+}
+
 const PrefixRule* CEngineWrapperCore::MatchPrefix(const char* a_pName, const char** a_ppRest) const {
-  if (a_pName == nullptr || *a_pName == '\0') return nullptr;
+  if (IsEmpty(a_pName)) return nullptr;
   for (const PrefixRule* rule = m_Description.prefixes; rule != nullptr && rule->prefix != nullptr; ++rule) {
     if (StartsWith(a_pName, rule->prefix)) {
       *a_ppRest = a_pName + std::strlen(rule->prefix);
@@ -145,53 +160,62 @@ bool CEngineWrapperCore::SetSpecial(const char*, const void*, PropertyType, int3
 
 int32_t CEngineWrapperCore::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength,
                                         PropertyType a_Type) {
-  const char* className = m_Description.className;
-  const bool trace = m_Description.switches.traceEntryExit;
-  if (trace) LogTrace("+%s::GetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
+  const WrapperDescription& d = m_Description;
+  TraceEntry(d.texts.getEntry, d.className, "GetProperty", HandleForTrace(), a_pName);
   *a_ppBuffer = nullptr;
+  if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return 0;
   int32_t result = 1;
+  bool failLine = true;
   const char* rest = nullptr;
   const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
-    LogTrace("%s", m_Description.textNotInitialized);
+    TraceLine(d.texts.notInitialized);
     result = 0;
   } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
     result = rule->readIdent != nullptr ? m_pWrapper->GetProperty(rest, a_ppBuffer, rule->readIdent, a_pLength, a_Type)
                                         : GetProperty(rest, a_ppBuffer, a_pLength, a_Type);
+  } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
+    if (d.texts.emptyNameWord != nullptr) {
+      LogTrace("%s::GetProperty(a_Property=\"%s\": %s nicht initialisiert oder Funktion nicht gefunden", d.className,
+               OrNull(a_pName), d.texts.emptyNameWord);
+    }
+    result = 0;
+    failLine = false;
   } else if (GetSpecial(a_pName, a_ppBuffer, a_pLength, a_Type, &result)) {
   } else if (Is(a_pName, "CWRExecute")) {
+    failLine = m_pWrapper->HasCallFrame() || d.texts.noFrameOnGet != nullptr;
     result = ExecuteGet(a_ppBuffer, a_pLength);
   } else {
     result = ReadEngine(a_pName, a_ppBuffer, a_pLength, a_Type);
   }
   if (result == 0) {
-    LogTrace("GetProperty failed");
+    if (failLine) TraceLine(d.texts.getFailed);
     std::free(*a_ppBuffer);
     *a_ppBuffer = nullptr;
   }
-  if (trace) LogTrace("-%s::GetProperty(%s)", className, OrNull(a_pName));
+  if (d.texts.getExit) LogTrace("-%s::GetProperty(%s)", d.className, OrNull(a_pName));
   return result;
 }
 
 int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                         int32_t a_Length) {
-  const char* className = m_Description.className;
-  const bool trace = m_Description.switches.traceEntryExit;
-  if (trace) LogTrace("+%s::SetProperty(Handle=%ld,Property=\"%s\")", className, HandleForTrace(), OrNull(a_pName));
-  const bool callbacks = m_Description.callbacks != nullptr;
+  const WrapperDescription& d = m_Description;
+  TraceEntry(d.texts.setEntry, d.className, "SetProperty", HandleForTrace(), a_pName);
+  if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return d.switches.uninitializedWriteResult;
   int32_t result = 1;
+  bool failLine = !d.switches.setFailedOnEngineOnly;
   const char* rest = nullptr;
   const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
-    LogTrace("%s", m_Description.textNotInitialized);
-    result = m_Description.switches.uninitializedWriteResult;
+    TraceLine(d.texts.notInitialized);
+    result = d.switches.uninitializedWriteResult;
   } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
     result = rule->writeIdent != nullptr ? m_pWrapper->SetProperty(rest, a_pValue, rule->writeIdent, a_Type, a_Length)
                                          : SetProperty(rest, a_pValue, a_Type, a_Length);
-  } else if (callbacks && (Is(a_pName, "ActivateCallback") || Is(a_pName, "DeactivateCallback"))) {
-    result = SwitchCallback(a_pValue, a_Type, Is(a_pName, "ActivateCallback"));
-  } else if (callbacks && Is(a_pName, "CallbackUserdata")) {
-    result = SetCallbackUserdata(a_pValue, a_Type);
+  } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
+    result = 0;
+    failLine = false;
+  } else if (CallbackName(a_pName, a_pValue, a_Type, &result)) {
   } else if (SetSpecial(a_pName, a_pValue, a_Type, a_Length, &result)) {
   } else if (Is(a_pName, "CWRExecute")) {
     result = ExecuteSet(a_pValue, a_Type, a_Length);
@@ -199,64 +223,53 @@ int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValu
     result = SelectByName(a_pValue, a_Type);
   } else {
     result = WriteEngine(a_pName, a_pValue, a_Type, a_Length);
+    failLine = true;
   }
-  if (result == 0) LogTrace("SetProperty failed");
-  if (trace) LogTrace("-%s::SetProperty(%s)", className, OrNull(a_pName));
+  if (result == 0 && failLine) TraceLine(d.texts.setFailed);
+  if (d.texts.setExit) LogTrace("-%s::SetProperty(%s)", d.className, OrNull(a_pName));
   return result;
 }
 
 int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength,
                                        PropertyType a_Type) {
-  const EngineAccess& engine = m_Description.engine;
+  const WrapperDescription& d = m_Description;
+  const EngineAccess& engine = d.engine;
   const char* name = EngineName(a_pName);
-  int32_t size = *a_pLength;
-  for (;;) {
-    void* buffer = ZeroedBuffer(size);
-    if (buffer == nullptr) {
-      LogError("%s::GetProperty(%s): no memory for %d bytes", m_Description.className, OrNull(a_pName), size);
-      return 0;
-    }
-    int32_t error = 0;
-    int32_t result = 0;
-    if (m_UseJobHandle != 0) {
-      if (auto* read = SlotFunction<engine_shape::JobGetProperty>(*engine.jobGetProperty)) {
-        result = read(m_JobHandle, name, buffer, std::max(size, 0));
-      }
-      if (auto* lastError = SlotFunction<engine_shape::JobGetError>(*engine.jobGetError)) lastError(m_JobHandle, &error);
-    } else {
-      if (auto* read = SlotFunction<engine_shape::GetProperty>(*engine.getProperty)) {
-        result = read(name, buffer, std::max(size, 0));
-      }
-      if (auto* lastError = SlotFunction<engine_shape::GetLastError>(*engine.getLastError)) lastError(&error);
-    }
-    if (result == 0 && error == kErrorBufferTooSmall && size < kMaxReadBuffer &&
-        m_Description.switches.retryOnBufferTooSmall) {
-      // Capped, so that a size that is no power of two cannot pass the cap.
-      size = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
-      LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), size);
-      std::free(buffer);
-      continue;
-    }
-    *a_ppBuffer = buffer;
-    *a_pLength = size;
-    if (m_pWrapper != nullptr) m_pWrapper->TraceGetProperty(name, buffer, a_Type, size, result);
-    return result;
+  const int32_t size = *a_pLength;
+  void* buffer = ZeroedResultBuffer(size);
+  if (buffer == nullptr) {
+    LogError("%s::GetProperty(%s): no memory for %d bytes", d.className, OrNull(a_pName), size);
+    return 0;
   }
+  const bool job = m_UseJobHandle != 0;
+  const int32_t handle = job ? m_JobHandle : PlainEngineHandle();
+  engine_call::Read read = job ? engine.jobRead : engine.read;
+  engine_call::Error lastError = job ? engine.jobError : engine.lastError;
+  int32_t error = 0;
+  int32_t result = read != nullptr ? read(handle, name, buffer, std::max(size, 0)) : 0;
+  if (lastError != nullptr) lastError(handle, &error);
+  if (result == 0 && error == kErrorBufferTooSmall && size < kMaxReadBuffer && d.switches.retryOnBufferTooSmall) {
+    // The whole read again, with its own lines, on twice the buffer; capped,
+    // so that a size that is no power of two cannot pass the cap.
+    *a_pLength = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
+    if (d.texts.retryLine) LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), *a_pLength);
+    std::free(buffer);
+    result = GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
+  } else {
+    *a_ppBuffer = buffer;
+  }
+  TraceEngineRead(name, *a_ppBuffer, a_Type, *a_pLength, result);
+  return result;
 }
 
-bool CEngineWrapperCore::RefusesClientWrite(const char* a_pName) const {
-  if (m_InternalWrites != 0 || a_pName == nullptr) return false;
-  const char* name = EngineName(a_pName);
-  for (const CallbackEntry* row = m_Description.callbacks; row != nullptr && row->propertyName != nullptr; ++row) {
-    // Case-blind: an engine that reads names so must not be reached either.
-    if (SameIgnoringCase(name, EngineName(row->engineProperty)) ||
-        SameIgnoringCase(name, EngineName(row->engineUserdataProperty))) {
-      LogError("%s::SetProperty(%s): callback addresses and user data are set by the wrapper only",
-               m_Description.className, a_pName);
-      return true;
-    }
-  }
-  return false;
+void CEngineWrapperCore::TraceEngineRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type,
+                                         int32_t a_Length, int32_t a_Result) {
+  if (m_pWrapper != nullptr) m_pWrapper->TraceGetProperty(a_pName, a_pBuffer, a_Type, a_Length, a_Result);
+}
+
+void CEngineWrapperCore::TraceEngineWrite(const char* a_pName, const void* a_pValue, PropertyType a_Type,
+                                          int32_t a_Length) {
+  if (m_pWrapper != nullptr) m_pWrapper->TraceSetProperty(a_pName, a_pValue, a_Type, a_Length);
 }
 
 int32_t CEngineWrapperCore::WriteEngine(const char* a_pName, const void* a_pValue, PropertyType a_Type,
@@ -264,13 +277,11 @@ int32_t CEngineWrapperCore::WriteEngine(const char* a_pName, const void* a_pValu
   if (RefusesClientWrite(a_pName)) return 0;
   const EngineAccess& engine = m_Description.engine;
   const char* name = EngineName(a_pName);
-  if (m_pWrapper != nullptr) m_pWrapper->TraceSetProperty(name, a_pValue, a_Type, a_Length);
-  if (m_UseJobHandle != 0) {
-    auto* write = SlotFunction<engine_shape::JobSetProperty>(*engine.jobSetProperty);
-    return write != nullptr ? write(m_JobHandle, name, a_pValue, RealLength(a_pValue, a_Type, a_Length)) : 0;
-  }
-  auto* write = SlotFunction<engine_shape::SetProperty>(*engine.setProperty);
-  return write != nullptr ? write(name, a_pValue) : 0;
+  TraceEngineWrite(name, a_pValue, a_Type, a_Length);
+  const bool job = m_UseJobHandle != 0;
+  engine_call::Write write = job ? engine.jobWrite : engine.write;
+  if (write == nullptr) return 0;
+  return write(job ? m_JobHandle : PlainEngineHandle(), name, a_pValue, RealLength(a_pValue, a_Type, a_Length));
 }
 
 int32_t CEngineWrapperCore::WriteInternal(const char* a_pName, const void* a_pValue, PropertyType a_Type,
@@ -281,48 +292,16 @@ int32_t CEngineWrapperCore::WriteInternal(const char* a_pName, const void* a_pVa
   return result;
 }
 
-const CallFrame* CEngineWrapperCore::PendingFrame() const {
-  if (m_pWrapper == nullptr || !m_pWrapper->HasCallFrame()) {
-    LogTrace("keine Funktion für Execute()");
-    return nullptr;
-  }
-  return m_pWrapper->TopCallFrame();
-}
-
-int32_t CEngineWrapperCore::RunPendingFrame(bool a_OutputPlaced, int32_t a_Length) {
-  const CallFrame* frame = m_pWrapper->TopCallFrame();
-  bool placed = a_OutputPlaced;
-  if (placed && frame->lengthArgIndex > 0) {
-    placed = m_pWrapper->SetFunctionArgument(frame->lengthArgIndex, a_Length) != 0;
-  }
-  if (!placed) {
-    m_pWrapper->PopCallFrame();
-    return 0;
-  }
-  return m_pWrapper->ExecuteFunction() != 0 ? 1 : 0;
-}
-
 int32_t CEngineWrapperCore::ExecuteGet(void** a_ppBuffer, int32_t* a_pLength) {
-  const CallFrame* frame = PendingFrame();
-  if (frame == nullptr) return 0;
-  const int32_t size = std::max(*a_pLength, 0);
-  void* buffer = ZeroedBuffer(size);
-  *a_ppBuffer = buffer;
-  const bool placed = buffer != nullptr && m_pWrapper->SetFunctionArgument(frame->outputArgIndex,
-                                                                           reinterpret_cast<intptr_t>(buffer)) != 0;
-  return RunPendingFrame(placed, size);
+  if (m_pWrapper == nullptr) return 0;
+  const RemoteCallRules rules{m_Description.switches.containerOnRemoteGet, m_Description.texts.noFrameOnGet};
+  return RemoteCallGet(*m_pWrapper, rules, a_ppBuffer, a_pLength);
 }
 
 int32_t CEngineWrapperCore::ExecuteSet(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  const CallFrame* frame = PendingFrame();
-  if (frame == nullptr) return 0;
-  const intptr_t value = reinterpret_cast<intptr_t>(a_pValue);
-  // A pointer value is the client's own number: only what was handed out.
-  const bool placed = a_Type == PROPERTY_POINTER
-                          ? m_pWrapper->SetClientPointerArgument(frame->outputArgIndex, value) != 0
-                          : m_pWrapper->SetFunctionArgument(frame->outputArgIndex, value) != 0;
-  // A text's length is counted only for a function that takes one.
-  return RunPendingFrame(placed, frame->lengthArgIndex > 0 ? RealLength(a_pValue, a_Type, a_Length) : 0);
+  if (m_pWrapper == nullptr) return 0;
+  const RemoteCallRules rules{m_Description.switches.containerOnRemoteSet, m_Description.texts.noFrameOnSet};
+  return RemoteCallSet(*m_pWrapper, rules, a_pValue, a_Type, a_Length);
 }
 
 int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Type) {
@@ -331,8 +310,9 @@ int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Ty
     return 0;
   }
   const WrapperDescription& d = m_Description;
+  const FunctionLines& lines = d.texts.function;
   const char* name = a_pValue != nullptr ? static_cast<const char*>(a_pValue) : "";
-  LogTrace("SetProperty(Handle=%ld,Property=\"%s\",Value=\"%s\")", HandleForTrace(), "Function", name);
+  if (lines.before) LogTrace("SetProperty(Handle=%ld,Property=\"%s\",Value=\"%s\")", static_cast<long>(HandleForTrace()), "Function", name);
   if (m_UseJobHandle != 0 && StartsWithAny(name, d.twinPrefixes)) {
     for (const JobTwin* row = d.twins; row != nullptr && row->name != nullptr; ++row) {
       if (std::strcmp(row->name, name) == 0) return SetProperty("CWRFunction", row->twin, PROPERTY_STRING, 0);
@@ -340,16 +320,22 @@ int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Ty
   }
   // Without a frame of its own the selection would overwrite a pending one.
   if (!m_pWrapper->PushCallFrame() || m_pWrapper->SelectFunction(name) == 0) {
-    LogTrace("Funktion konnte nicht gesetzt werden");
+    if (lines.failures) LogTrace("Funktion konnte nicht gesetzt werden");
     return 0;
   }
-  LogTrace("verwende Jobhandle %ld", static_cast<long>(m_JobHandle));
-  int32_t result = 1;
-  if (m_UseJobHandle != 0 && StartsWithAny(name, d.jobPrefixes)) {
-    result = m_pWrapper->SetFunctionArgument(1, m_JobHandle);
-    if (result == 0) LogTrace("Jobhandle konnte nicht gesetzt werden");
+  if (lines.jobHandle) LogTrace("verwende Jobhandle %ld", static_cast<long>(m_JobHandle));
+  const int32_t result = AfterSelect(name);
+  if (lines.classOnSuccess) {
+    LogTrace("%s::SetProperty(Handle=%d,Property=\"%s\",Value=\"%s\")", d.className, HandleForTrace(), "CWRFunction",
+             name);
   }
-  LogTrace("Funktion %s = %p", name, static_cast<const void*>(m_pWrapper->TopCallFrame()));
+  if (lines.frame) LogTrace("Funktion %s = %p", name, static_cast<const void*>(m_pWrapper->TopCallFrame()));
   return result;
 }
 
+int32_t CEngineWrapperCore::AfterSelect(const char* a_pFunction) {
+  if (m_UseJobHandle == 0 || !StartsWithAny(a_pFunction, m_Description.jobPrefixes)) return 1;
+  const int32_t result = m_pWrapper->SetFunctionArgument(1, m_JobHandle);
+  if (result == 0 && m_Description.texts.function.failures) LogTrace("Jobhandle konnte nicht gesetzt werden");
+  return result;
+}

@@ -1,69 +1,53 @@
 // The shared core of the engine wrappers. A wrapper is a description (module,
-// export list, prefixes, job twins, callback table, texts) plus the special
-// names of its engine, which it answers in the hooks below; the core carries
-// the family's pattern: binding, engine job, prefixes, remote calls by name,
-// callback switching, the error-47 retry and the callback relay.
+// export list, engine operations, prefixes, job twins, callback rules, texts,
+// switches) plus the special names of its engine, which it answers in the
+// hooks below; the core carries the family's pattern: binding, engine job,
+// prefixes, remote calls by name, callback switching, the error-47 retry and
+// the callback relay.
 //
-// A wrapper whose engine departs from the pattern overrides the hook or step
-// that differs and builds on the protected steps for the rest.
+// How a wrapper is written on it:
+//   1. wrappers/engines/FooEngineExports.h: the export list as an X-macro, in
+//      binding order, with each export's own type, and the records its
+//      callbacks pass. The stand-in engine declares its definitions from the
+//      same list, so a mismatch fails to compile.
+//   2. wrappers/CFooWrapper.cpp: the slots made from that list (EngineSlot[]),
+//      and one WrapperDescription:
+//      - `engine`: the property read and write, error and job exports the core
+//        calls, each as EngineExport<slots, index, type>::Read (Write, Error,
+//        Create, Free), which calls the export through its own type;
+//      - `prefixes`, `twins`/`twinPrefixes`/`jobPrefixes` ("CWRFunction");
+//      - `callbacks`: the callback table, the user-data list of
+//        "CallbackUserdata" and how both reach the engine;
+//      - `texts`: every family line in the wrapper's wording, none where the
+//        wrapper writes no such line;
+//      - `switches`: job form, create and free rules, retry, binding, empty
+//        names, the container in argument 1 of a remote call.
+//   3. The class, derived from CEngineWrapperCore, answers its special names
+//      in GetSpecial/SetSpecial and overrides the hook of any step in which
+//      it departs further (BeforeLoad, BeforeBind, AfterBind, EngineName,
+//      PlainEngineHandle, JobCreateArgument, CallbackName, SelectByName,
+//      AfterSelect, TraceEngineRead/Write).
+//   4. Its callbacks: a static entry per callback (RelayEntry) and a member
+//      that traces its entry line and relays (Relay); see CallbackRelay.h.
+//   5. Its function-table rows: an EngineThunk per engine export offered
+//      (EngineThunk.h), a WrapperStub per member offered (WrapperStub.h).
+//   6. tests/engines/foo/FooStandIn.cpp: the stand-in engine over the list.
 //
-// A wrapper's files:
-//   wrappers/engines/FooEngineExports.h  the export list as an X-macro, in
-//       binding order, and the records its callbacks pass;
-//   wrappers/CFooWrapper.h/.cpp  the slots made from that list, a
-//       WrapperDescription, the special names (GetSpecial/SetSpecial), the
-//       callback members with their static entries (RelayEntry, Relay) and
-//       one EngineThunk per function-table row (see CPrintWrapper);
-//   tests/engines/foo/FooStandIn.cpp  the stand-in engine over the same list.
+// Wrappers that use none of the engine steps (no engine properties, function
+// addresses of their own) are written directly on CEngineWrapper and share
+// the remote call (RemoteCall.h), the stubs and the relay.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "wrappers/CEngineWrapper.h"
+#include "wrappers/CallbackRelay.h"
+#include "wrappers/EngineExport.h"
+#include "wrappers/RemoteCall.h"
 
 class CArgument;
 class CWrapper;
-struct CallFrame;
-
-// One engine export: its name and its process-wide function slot. A slot is
-// written only with a resolved address and never emptied, so a thunk that
-// read it once may call what it read while another container binds again.
-struct EngineSlot {
-  const char* name;
-  std::atomic<void*> address;
-};
-
-template <typename Fn>
-Fn* SlotFunction(const EngineSlot& a_Slot) {
-  return reinterpret_cast<Fn*>(a_Slot.address.load(std::memory_order_acquire));
-}
-
-// The shapes of the property, error and job exports that every engine has.
-namespace engine_shape {
-using GetProperty = int32_t(const char*, void*, int32_t);
-using SetProperty = int32_t(const char*, const void*);
-using GetLastError = int32_t(int32_t*);
-using JobGetProperty = int32_t(int32_t, const char*, void*, int32_t);
-using JobSetProperty = int32_t(int32_t, const char*, const void*, int32_t);
-using JobGetError = int32_t(int32_t, int32_t*);
-using JobCreate = int32_t(int32_t*, int32_t);
-using JobFree = int32_t(int32_t*);
-}  // namespace engine_shape
-
-// The slots of those exports within a wrapper's export list; none where the
-// engine has no such export.
-struct EngineAccess {
-  EngineSlot* getProperty;
-  EngineSlot* setProperty;
-  EngineSlot* getLastError;
-  EngineSlot* jobGetProperty;
-  EngineSlot* jobSetProperty;
-  EngineSlot* jobGetError;
-  EngineSlot* jobCreate;
-  EngineSlot* jobFree;
-};
 
 // A row of a callback table; the table ends with a row without propertyName.
 struct CallbackEntry {
@@ -71,6 +55,35 @@ struct CallbackEntry {
   const char* engineProperty;          // receives the static entry's address
   const char* engineUserdataProperty;  // receives the user-data pointer
   const void* entry;
+};
+
+// A row of the user-data list of "CallbackUserdata", ended by a row without
+// engineUserdataProperty: the engine property that holds a callback's entry
+// is read first (none: the user data is written without asking), and while
+// the engine holds one, its user-data property gets the user data.
+struct CallbackUserdataRow {
+  const char* engineProperty;
+  const char* engineUserdataProperty;
+};
+
+enum class CallbackMatch : int8_t {
+  EveryRow,  // every row of the value's name is switched
+  FirstRow,  // the first row of the value's name
+};
+
+enum class CallbackForm : int8_t {
+  Pointer,      // type 3: the address itself, none to switch off
+  DecimalText,  // type 0: the address as a signed decimal text, "0" for no
+                // user data, the empty text to switch off
+};
+
+struct CallbackRules {
+  const CallbackEntry* table = nullptr;           // none: no "ActivateCallback"/"DeactivateCallback"
+  const CallbackUserdataRow* userdata = nullptr;  // none: no "CallbackUserdata"
+  CallbackMatch match = CallbackMatch::EveryRow;
+  // Written with none when "ActivateCallback"/"DeactivateCallback" names no row.
+  const char* illegalCallback = nullptr;
+  CallbackForm form = CallbackForm::Pointer;
 };
 
 // A property-name prefix: the rest of the name is read or written again, by
@@ -82,41 +95,106 @@ struct PrefixRule {
   const char* writeIdent;
 };
 
-// Where wrappers depart from the pattern in a yes or no.
-struct WrapperSwitches {
-  bool traceEntryExit = true;          // "+Class::GetProperty(...)" and the exit lines
-  bool retryOnBufferTooSmall = true;   // the error-47 doubling of reads
-  bool stopBindAtMissingExport = true; // else every export is tried and a gap is no failure
-  int32_t uninitializedWriteResult = 0;
-};
-
 // A plain function and its job twin; ended by a row without name.
 struct JobTwin {
   const char* name;
   const char* twin;
 };
 
+// The entry line of GetProperty and SetProperty.
+enum class PropertyLine : int8_t {
+  None,
+  HandleAndName,  // "+Class::GetProperty(Handle=%ld,Property=\"%s\")"
+  NameOnly,       // "+Class::GetProperty(%s)"
+};
+
+// The lines of "CWRFunction".
+struct FunctionLines {
+  bool before = true;    // "SetProperty(Handle=%ld,Property=\"Function\",Value=\"%s\")"
+  bool jobHandle = true; // "verwende Jobhandle %ld" after a selection
+  bool frame = true;     // "Funktion %s = %p" after a selection
+  bool failures = true;  // "Funktion konnte nicht gesetzt werden", "Jobhandle konnte nicht gesetzt werden"
+  bool classOnSuccess = false;  // "Class::SetProperty(Handle=%d,Property=\"CWRFunction\",Value=\"%s\")"
+};
+
+// The family's lines in the wrapper's wording; a text of none writes no line.
+struct WrapperTexts {
+  PropertyLine getEntry = PropertyLine::HandleAndName;
+  bool getExit = true;  // "-Class::GetProperty(%s)"
+  PropertyLine setEntry = PropertyLine::HandleAndName;
+  bool setExit = true;
+  const char* loadFailed = "can't load dll, wrapper still uninitialized";
+  const char* bindFailed = nullptr;      // "Print wrapper was not initialized"
+  const char* noJob = nullptr;           // "kein Handle bekommen, PrintWrapper bleibt uninitialized"
+  const char* noJobForm = nullptr;       // JobForm::WhenCreateBound without the create export
+  // "PrintWrapper nicht initialisiert": a read or write of a wrapper that is
+  // not initialised writes it and ends as a failure does. None: it answers at
+  // once, without further lines.
+  const char* notInitialized = nullptr;
+  // "Pdf-Wrapper": a refused empty name's read writes "Class::GetProperty(
+  // a_Property=\"%s\": <word> nicht initialisiert oder Funktion nicht gefunden".
+  const char* emptyNameWord = nullptr;
+  const char* getFailed = "GetProperty failed";
+  const char* setFailed = "SetProperty failed";
+  bool retryLine = true;  // "GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i."
+  const char* noFrameOnGet = "keine Funktion für Execute()";
+  const char* noFrameOnSet = "keine Funktion für Execute()";
+  FunctionLines function = {};
+  const char* destructorEntry = nullptr;  // "+CPrintWrapper::~CPrintWrapper()"
+  const char* destructorExit = nullptr;   // "-CPrintWrapper()::~CPrintWrapper()"
+  bool freeLine = true;                   // "gebe <engineWord>-Handle %ld frei"
+};
+
+enum class JobForm : int8_t {
+  None,             // no engine job
+  Always,           // Initialize creates the engine job
+  WhenCreateBound,  // only when the library has the create export; else handle-less
+};
+
+// When the destructor frees the engine job.
+enum class FreeRule : int8_t {
+  Never,
+  WhileOn,             // while the job interface is on
+  Always,              // also when no job was created
+  ThroughSetProperty,  // "CWRFunction" `jobFreeFunction`, then "CWRExecute" with the job's address
+};
+
+// Where wrappers depart from the pattern in a yes or no.
+struct WrapperSwitches {
+  bool retryOnBufferTooSmall = true;    // the error-47 doubling of reads
+  bool stopBindAtMissingExport = true;  // else every export is tried and a gap is no failure
+  int32_t uninitializedWriteResult = 0;
+  bool refusesEmptyName = false;        // an absent or empty name answers 0, before special names
+  // A write fails with `texts.setFailed` only where the engine refused it.
+  bool setFailedOnEngineOnly = false;
+  JobForm jobForm = JobForm::None;
+  int32_t jobCreateExport = -1;         // JobForm::WhenCreateBound: its index in `exports`
+  bool jobNeedsHandle = true;           // a created job counts only with a handle other than 0
+  FreeRule freeRule = FreeRule::Never;
+  const char* jobFreeFunction = nullptr;  // FreeRule::ThroughSetProperty
+  // "CWRExecute" puts the container's handle into argument 1 unless the row's
+  // output slot is 1 (for the function-table stubs).
+  bool containerOnRemoteGet = false;
+  bool containerOnRemoteSet = false;
+};
+
 struct WrapperDescription {
-  const char* className;     // "CPrintWrapper", in every trace line
-  const char* engineWord;    // "Print": "verwende Print-Handle %ld"
-  const char* moduleIdent;   // "print"
-  EngineSlot* exports;       // in binding order
-  int32_t exportCount;
-  EngineAccess engine;
-  bool jobInterface;         // Initialize creates an engine job
-  const PrefixRule* prefixes;
-  const CallbackEntry* callbacks;  // none: no callback names
+  const char* className = nullptr;    // "CPrintWrapper", in every trace line
+  const char* engineWord = nullptr;   // "Print": "verwende Print-Handle %ld"
+  const char* moduleIdent = nullptr;  // "print"
+  EngineSlot* exports = nullptr;      // in binding order
+  int32_t exportCount = 0;
+  EngineAccess engine = {};
+  const PrefixRule* prefixes = nullptr;
+  CallbackRules callbacks = {};
   // With the job interface on, "CWRFunction" values that begin with one of
   // `twinPrefixes` are mapped by `twins`; a selected value that begins with
   // one of `jobPrefixes` gets the engine job in argument 1. Ended by none.
-  const JobTwin* twins;
-  const char* const* twinPrefixes;
-  const char* const* jobPrefixes;
-  // The family's messages in the wrapper's wording.
-  const char* textNotInitialized;      // "PrintWrapper nicht initialisiert"
-  const char* textBindFailed;          // "Print wrapper was not initialized"
-  const char* textNoJob;               // "kein Handle bekommen, PrintWrapper bleibt uninitialized"
-  WrapperSwitches switches;
+  const JobTwin* twins = nullptr;
+  const char* const* twinPrefixes = nullptr;
+  const char* const* jobPrefixes = nullptr;
+  WrapperTexts texts = {};
+  WrapperSwitches switches = {};
 };
 
 class CEngineWrapperCore : public CEngineWrapper {
@@ -131,32 +209,19 @@ class CEngineWrapperCore : public CEngineWrapper {
   bool IsInitialized() const { return m_Initialized != 0; }
   int32_t GetJobHandle() const { return m_JobHandle; }
   bool UsesJobHandle() const { return m_UseJobHandle != 0; }
-  // The user data the engine's callback entries hand back: a live wrapper,
-  // or none (a dead or foreign pointer is no wrapper).
-  static CEngineWrapperCore* LiveWrapper(void* a_pUserdata);
 
-  // The relay of one callback: cells 0 to 3 filled, room for `a_Count`.
-  std::unique_ptr<CArgument[]> CallbackCells(const char* a_pCallbackName, int32_t a_Count) const;
-  // Hands the cells to ForwardCallback; the answer by the rule of cell 3.
-  static int32_t ForwardToClient(CArgument* a_pCells, int32_t a_Count);
-  // A member's relay after its entry line: `a_Fill` writes the callback's own
-  // cells (4 on), `a_CopyBack` reads the client's answer cells back into the
-  // engine's buffers; then the exit line "-<member>() return=<answer>".
+  // A member's relay after its entry line (RelayCallback with this wrapper's
+  // container and user data).
   template <typename Fill, typename CopyBack>
   int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill,
                 CopyBack a_CopyBack) const {
-    std::unique_ptr<CArgument[]> cells = CallbackCells(a_pCallbackName, a_Count);
-    a_Fill(cells.get());
-    const int32_t answer = ForwardToClient(cells.get(), a_Count);
-    a_CopyBack(static_cast<const CArgument*>(cells.get()));
-    TraceRelayEnd(a_pMember, answer);
-    return answer;
+    return RelayCallback(HandleForTrace(), m_CallbackUserdata, a_pMember, a_pCallbackName, a_Count, a_Fill,
+                         a_CopyBack);
   }
   template <typename Fill>
   int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill) const {
     return Relay(a_pMember, a_pCallbackName, a_Count, a_Fill, [](const CArgument*) {});
   }
-  static void TraceRelayEnd(const char* a_pMember, int32_t a_Answer);
 
  protected:
   // Special names of the wrapper; true when the name was one (with `*a_pResult`
@@ -165,10 +230,30 @@ class CEngineWrapperCore : public CEngineWrapper {
                           int32_t* a_pResult);
   virtual bool SetSpecial(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length,
                           int32_t* a_pResult);
+  // Before the module is loaded, and between loading and binding; false stops
+  // Initialize (the hook writes its own line).
+  virtual bool BeforeLoad() { return true; }
+  virtual bool BeforeBind() { return true; }
   // Runs after the exports are bound, before the engine job is made.
   virtual void AfterBind() {}
   // The name under which the engine knows a property of this wrapper.
   virtual const char* EngineName(const char* a_pName) const { return a_pName; }
+  // What the handle-less exports take in front (a window), where they take one.
+  virtual int32_t PlainEngineHandle() const { return 0; }
+  // The job create's second word.
+  virtual int32_t JobCreateArgument() const { return 0; }
+  // "ActivateCallback", "DeactivateCallback", "CallbackUserdata" by the
+  // description's callback rules; true when the name was one of them.
+  virtual bool CallbackName(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t* a_pResult);
+  // "CWRFunction" with the value; AfterSelect fills argument slots after a
+  // successful selection (the job handle for a job row) and answers whether
+  // that worked.
+  virtual int32_t SelectByName(const void* a_pValue, PropertyType a_Type);
+  virtual int32_t AfterSelect(const char* a_pFunction);
+  // The property lines of engine reads and writes (the dispatcher's).
+  virtual void TraceEngineRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
+                               int32_t a_Result);
+  virtual void TraceEngineWrite(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
 
   // The steps of the pattern.
   // The rule whose prefix a present, non-empty name begins with, and the rest.
@@ -178,36 +263,21 @@ class CEngineWrapperCore : public CEngineWrapper {
   // A write of the wrapper's own through its SetProperty, which may set the
   // callback properties a client may not.
   int32_t WriteInternal(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
-  // The frame a "CWRExecute" runs; none (after a trace line) when none is selected.
-  const CallFrame* PendingFrame() const;
-  // Runs the pending frame with its output placed and `a_Length` in its length
-  // slot, if it has one; a frame whose arguments could not be placed is dropped.
-  int32_t RunPendingFrame(bool a_OutputPlaced, int32_t a_Length);
   int32_t ExecuteGet(void** a_ppBuffer, int32_t* a_pLength);
   int32_t ExecuteSet(const void* a_pValue, PropertyType a_Type, int32_t a_Length);
-  int32_t SelectByName(const void* a_pValue, PropertyType a_Type);
   int32_t SwitchCallback(const void* a_pValue, PropertyType a_Type, bool a_On);
   int32_t SetCallbackUserdata(const void* a_pValue, PropertyType a_Type);
   // True (after a log line) for a client write of a callback property.
   bool RefusesClientWrite(const char* a_pName) const;
 
-  // What a static entry does around the member: null user data answers 1
-  // without the client, a pointer that names no live W answers 1 as well,
-  // anything thrown answers 0.
+  // A static entry's part: RelayEntry over the wrappers of this core.
   template <typename W, typename Call>
   static int32_t RelayEntry(void* a_pUserdata, Call a_Call) noexcept {
-    if (a_pUserdata == nullptr) return 1;
-    try {
-      W* wrapper = dynamic_cast<W*>(LiveWrapper(a_pUserdata));
-      if (wrapper == nullptr) return UnknownUserdata(a_pUserdata);
-      return a_Call(*wrapper) != 0 ? 1 : 0;
-    } catch (...) {
-      return 0;
-    }
+    return ::RelayEntry<CEngineWrapperCore, W>(a_pUserdata, a_Call);
   }
   // The pointer the engine receives as user data.
   void* Userdata() { return static_cast<CEngineWrapperCore*>(this); }
-  long HandleForTrace() const;
+  int32_t HandleForTrace() const;
 
   const WrapperDescription& m_Description;
   int32_t m_Initialized = 0;
@@ -217,8 +287,10 @@ class CEngineWrapperCore : public CEngineWrapper {
   int32_t m_CallbackUserdata = 0;
 
  private:
-  static int32_t UnknownUserdata(void* a_pUserdata);
-  static void TrackLive(const void* a_pWrapper, bool a_Live);
+  void CreateJob();
+  void FreeJob();
+  // A callback property's value as the rules' form writes it.
+  int32_t WriteCallbackValue(const char* a_pProperty, const void* a_pPointer, bool a_Clear);
   int32_t m_InternalWrites = 0;
 };
 

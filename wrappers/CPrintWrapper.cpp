@@ -8,6 +8,7 @@
 #include "transport/CArgument.h"
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/EngineExport.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/TraceText.h"
 
@@ -60,26 +61,50 @@ const CallbackEntry kCallbacks[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-const WrapperDescription kPrintDescription = {
-    "CPrintWrapper",
-    "Print",
-    "print",
-    g_printSlots,
-    kExportCount,
-    {&g_printSlots[kZubPrGetProperty], &g_printSlots[kZubPrSetProperty], &g_printSlots[kZubPrGetLastError],
-     &g_printSlots[kZubPrJobGetProperty], &g_printSlots[kZubPrJobSetProperty], &g_printSlots[kZubPrJobGetError],
-     &g_printSlots[kZubPrJobCreate], &g_printSlots[kZubPrJobFree]},
-    true,
-    kPrefixes,
-    kCallbacks,
-    kTwins,
-    kTwinPrefixes,
-    kJobPrefixes,
-    "PrintWrapper nicht initialisiert",
-    "Print wrapper was not initialized",
-    "kein Handle bekommen, PrintWrapper bleibt uninitialized",
-    {},
+// "CallbackUserdata" examines the callbacks the engine may hold, in this order.
+const CallbackUserdataRow kCallbackUserdata[] = {
+#define PRINT_USERDATA_ROW(entry, userdata) {entry, userdata},
+    ZUB_PRINT_CALLBACK_PROPERTIES(PRINT_USERDATA_ROW)
+#undef PRINT_USERDATA_ROW
+    {nullptr, nullptr},
 };
+
+#define PRINT_EXPORT(name) EngineExport<g_printSlots, k##name, name##_t>
+
+const WrapperDescription kPrintDescription = {
+    .className = "CPrintWrapper",
+    .engineWord = "Print",
+    .moduleIdent = "print",
+    .exports = g_printSlots,
+    .exportCount = kExportCount,
+    .engine =
+        {
+            .read = PRINT_EXPORT(ZubPrGetProperty)::Read,
+            .write = PRINT_EXPORT(ZubPrSetProperty)::Write,
+            .lastError = PRINT_EXPORT(ZubPrGetLastError)::Error,
+            .jobRead = PRINT_EXPORT(ZubPrJobGetProperty)::Read,
+            .jobWrite = PRINT_EXPORT(ZubPrJobSetProperty)::Write,
+            .jobError = PRINT_EXPORT(ZubPrJobGetError)::Error,
+            .jobCreate = PRINT_EXPORT(ZubPrJobCreate)::Create,
+            .jobFree = PRINT_EXPORT(ZubPrJobFree)::Free,
+        },
+    .prefixes = kPrefixes,
+    .callbacks = {.table = kCallbacks, .userdata = kCallbackUserdata},
+    .twins = kTwins,
+    .twinPrefixes = kTwinPrefixes,
+    .jobPrefixes = kJobPrefixes,
+    .texts =
+        {
+            .bindFailed = "Print wrapper was not initialized",
+            .noJob = "kein Handle bekommen, PrintWrapper bleibt uninitialized",
+            .notInitialized = "PrintWrapper nicht initialisiert",
+            .destructorEntry = "+CPrintWrapper::~CPrintWrapper()",
+            .destructorExit = "-CPrintWrapper()::~CPrintWrapper()",
+        },
+    .switches = {.jobForm = JobForm::Always, .freeRule = FreeRule::WhileOn},
+};
+
+#undef PRINT_EXPORT
 
 constexpr char kDeviceDataValue[] = "DeviceDataValue";
 

@@ -742,3 +742,46 @@ TEST_F(PrintCallbackTest, JobsInACallbackLeaveTheRunningFrameToTheRun) {
     g_client = nullptr;
   }
 }
+
+namespace {
+
+// A retry is a whole read again: every doubling enters and leaves GetProperty
+// once more, and a failing read fails on every level.
+TEST_F(PrintWrapperTest, ARetryReadsTheNameAgainThroughGetProperty) {
+  const std::string longText(3000, 'x');
+  ASSERT_EQ(SetText("Long", longText.c_str()), 1);
+  log.Clear();
+  EXPECT_EQ(GetText("Long"), longText);
+  const std::string entry = "+CPrintWrapper::GetProperty(Handle=" + std::to_string(handle) + ",Property=\"Long\")";
+  EXPECT_EQ(CountMessages(entry), 3);
+  EXPECT_EQ(CountMessages("-CPrintWrapper::GetProperty(Long)"), 3);
+  EXPECT_EQ(CountMessages("GetProperty failed"), 0);
+
+  // 4 bytes up to 256 MiB: 27 reads, each of which fails.
+  control.FailExport("ZubPrJobGetProperty", 47);
+  log.Clear();
+  int32_t value = 0;
+  EXPECT_EQ(GetNumber("Copies", &value), 0);
+  EXPECT_EQ(CountMessages("GetProperty failed"), 27);
+  EXPECT_EQ(CountMessages("-CPrintWrapper::GetProperty(Copies)"), 27);
+}
+
+// The job creation's failure has its own line; the job interface stays on
+// with the handle the engine left, and the destructor frees by that rule.
+TEST_F(PrintWrapperTest, AFailedJobCreationWritesOnlyItsOwnLine) {
+  control.FailExport("ZubPrJobCreate", 5);
+  EXPECT_EQ(SetText("Title", "Hallo"), 0);
+  EXPECT_EQ(CountMessages("kein Handle bekommen, PrintWrapper bleibt uninitialized"), 1);
+  EXPECT_EQ(CountMessages("Print wrapper was not initialized"), 0);
+  CPrintWrapper* wrapper = Wrapper();
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_FALSE(wrapper->IsInitialized());
+  EXPECT_TRUE(wrapper->UsesJobHandle());
+  EXPECT_EQ(wrapper->GetJobHandle(), 0);
+
+  std::vector<CArgument> release = Cells("releaseHandle", nullptr, "format", 3);
+  ASSERT_EQ(Run(release), 1);
+  EXPECT_TRUE(log.Contains("gebe Print-Handle 0 frei"));
+}
+
+}  // namespace

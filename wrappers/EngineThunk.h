@@ -2,6 +2,9 @@
 // export. A row passes its arguments as words; the thunk hands word i to
 // parameter i of the typed export.
 //
+// The export's result reaches the row as 32 bits: a 16-bit result widened with
+// its sign, and an export without a result answers 1 once it was called.
+//
 // Only the row's output slot holds an address the system made (the caller's
 // value or the result buffer); every other slot holds a number (a handle, a
 // length) or 0. So a pointer parameter anywhere else receives none: a number
@@ -14,20 +17,22 @@
 #include <type_traits>
 #include <utility>
 
-#include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/EngineExport.h"
 
 namespace engine_thunk {
 
 template <typename Fn, int32_t Output, bool OutWord>
 struct Caller;
 
-template <typename... P, int32_t Output, bool OutWord>
-struct Caller<int32_t(P...), Output, OutWord> {
+template <typename R, typename... P, int32_t Output, bool OutWord>
+struct Caller<R(P...), Output, OutWord> {
+  static_assert(std::is_same_v<R, int32_t> || std::is_same_v<R, int16_t> || std::is_void_v<R>,
+                "an export answers 32 or 16 bits, or nothing");
   static_assert(sizeof...(P) <= 4, "a row passes at most four arguments");
   static_assert(!OutWord || (Output >= 1 && Output <= static_cast<int32_t>(sizeof...(P))),
                 "the out word sits at the output slot");
 
-  static int32_t Run(int32_t (*a_pFunction)(P...), const intptr_t* a_pWords) {
+  static int32_t Run(R (*a_pFunction)(P...), const intptr_t* a_pWords) {
     return Call(a_pFunction, a_pWords, std::index_sequence_for<P...>{});
   }
 
@@ -51,11 +56,16 @@ struct Caller<int32_t(P...), Output, OutWord> {
   }
 
   template <size_t... I>
-  static int32_t Call(int32_t (*a_pFunction)(P...), [[maybe_unused]] const intptr_t* a_pWords, std::index_sequence<I...>) {
+  static int32_t Call(R (*a_pFunction)(P...), [[maybe_unused]] const intptr_t* a_pWords, std::index_sequence<I...>) {
     // An out-parameter export writes into a local, which is then copied
     // through the caller's pointer.
     [[maybe_unused]] int32_t local = 0;
-    const int32_t result = a_pFunction(Argument<I>(a_pWords, &local)...);
+    int32_t result = 1;
+    if constexpr (std::is_void_v<R>) {
+      a_pFunction(Argument<I>(a_pWords, &local)...);
+    } else {
+      result = static_cast<int32_t>(a_pFunction(Argument<I>(a_pWords, &local)...));
+    }
     if constexpr (OutWord) {
       void* target = reinterpret_cast<void*>(a_pWords[Output - 1]);
       if (target != nullptr) std::memcpy(target, &local, sizeof(local));

@@ -40,6 +40,17 @@
   X(ZubPrJobShowPrintSetupDialog, int32_t, (int32_t a_Job, int32_t * a_pOut))                   \
   X(ZubPrJobShowPageSetupDialog, int32_t, (int32_t a_Job, int32_t * a_pOut))
 
+// X(entry property, user-data property): the engine properties that hold
+// callback entries and their user data, in the order the wrapper examines
+// them for "CallbackUserdata".
+#define ZUB_PRINT_CALLBACK_PROPERTIES(X)                    \
+  X("ViewCallback", "CallbackPointer")                      \
+  X("FieldAnalyzeCallback", "FieldAnalyzeCallbackPointer") \
+  X("FormularCallback", "FormularCallbackPointer")         \
+  X("SignInfoCallback", "SignInfoCallbackPointer")         \
+  X("SignCallback", "SignCallbackPointer")                 \
+  X("PageCallback", "PageCallbackPointer")
+
 namespace print_engine {
 
 #define ZUB_PRINT_TYPE(name, result, params) using name##_t = result params;

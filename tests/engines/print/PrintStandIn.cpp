@@ -29,12 +29,9 @@ struct CallbackProperty {
 
 // The engine properties that hold callback entries, with their user data.
 constexpr CallbackProperty kCallbacks[] = {
-    {"ViewCallback", "CallbackPointer"},
-    {"FieldAnalyzeCallback", "FieldAnalyzeCallbackPointer"},
-    {"FormularCallback", "FormularCallbackPointer"},
-    {"SignInfoCallback", "SignInfoCallbackPointer"},
-    {"SignCallback", "SignCallbackPointer"},
-    {"PageCallback", "PageCallbackPointer"},
+#define PRINT_CALLBACK_PROPERTY(entry, userdata) {entry, userdata},
+    ZUB_PRINT_CALLBACK_PROPERTIES(PRINT_CALLBACK_PROPERTY)
+#undef PRINT_CALLBACK_PROPERTY
 };
 
 StartPageObject PageOf(const StandInCallbackArgs& a) {
