@@ -21,4 +21,11 @@ std::string SystemErrorText(int code) {
   return text;
 }
 
+bool KnownSystemErrorText(int code, std::string* text) {
+  // Only codes with a name are known; strerror answers "Unknown error" for the rest.
+  if (strerrorname_np(code) == nullptr) return false;
+  *text = SystemErrorText(code);
+  return true;
+}
+
 }  // namespace platform

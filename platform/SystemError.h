@@ -12,4 +12,7 @@ void SetLastSystemError(int code);
 // The system's text for an error code; never empty.
 std::string SystemErrorText(int code);
 
+// True when the system knows the code; its text then goes into `text`.
+bool KnownSystemErrorText(int code, std::string* text);
+
 }  // namespace platform

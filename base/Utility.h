@@ -1,0 +1,62 @@
+// Free functions of the base library: system error texts, date texts, number
+// texts with digit grouping, rounding, angle and floating-point comparisons,
+// hex and binary texts, pattern search and the UCS-2 to Windows-1252
+// conversion. Texts are 8-bit; CEString results belong to the caller.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "base/CEString.h"
+
+// The system's text for an error code, at most 256 characters; "Kein
+// Fehlertext" when the system has none.
+CEString GetSystemErrorText(uint32_t a_ErrorCode);
+// 1 on the Windows 9x platform; never on this one.
+int32_t IsWindows9x();
+
+// Dates from a broken-down time (month 0-11, years since 1900).
+CEString FormatIsoDate(const struct tm& a_Time);
+// The current local time with its UTC offset: "...T07:08:09+02:00", or
+// "Z00:00" for an offset of 0.
+CEString FormatIsoDateNow();
+CEString FormatPdfDate(const struct tm& a_Time);
+// "D:YYYYMMDDHHMMSS+HH'MM'" for the given local time (the current one when
+// null), with the offset that local time has. Always 1.
+int32_t FormatPdfDateWithOffset(CEString& a_Result, const struct tm* a_pTime);
+
+// A copy upper-cased through the Windows-1252 case table.
+CEString MakeUpperText(const char* a_pText);
+// The first position in [start, end) where the whole pattern lies within the
+// range; null when there is none.
+const char* FindPattern(const char* a_pStart, const char* a_pEnd, const char* a_pPattern);
+// The first position from start down to just above the bound where the
+// pattern matches; the pattern is compared in full behind each position.
+const char* FindPatternBackward(const char* a_pStart, const char* a_pLowerBound, const char* a_pPattern);
+
+// The value with a_Decimals decimals, the decimal character and, when it is
+// not 0, thousand characters between groups of three integer digits; at most
+// a_Size - 1 characters and a zero byte. Answers the characters written (0
+// and nothing written for a size below 1), or -1 for a value whose text
+// does not fit the work buffer (the output untouched).
+int32_t FormatNumber(char* a_pBuffer, int32_t a_Size, int32_t a_Decimals, double a_Value, char a_DecimalChar,
+                     char a_ThousandChar);
+int32_t FormatWholeNumber(char* a_pBuffer, int32_t a_Size, int32_t a_Value);
+double RoundToDigits(double a_Value, int32_t a_Digits);
+// b - a in degrees, in [-180, 180].
+double AngleDifference(double a_A, double a_B);
+int32_t DoubleEquals(double a_A, double a_B);
+int32_t AbsoluteValue(int32_t a_Value);
+
+// Two lower-case hex digits per byte and a zero byte; answers the position of
+// that zero byte (the output itself when nothing is written).
+char* HexEncode(char* a_pOutput, const unsigned char* a_pBytes, int32_t a_Count);
+// In place: (length + 1) / 2 bytes at the buffer's start and a zero byte.
+// An odd length takes a missing last digit as 0.
+void HexDecode(char* a_pBuffer, int32_t a_HexLength);
+void HexDecode(unsigned char* a_pOutput, const char* a_pHex, int32_t a_HexLength);
+// "0000" to "1111" for the low four bits of the value.
+const char* GetNibbleBits(int32_t a_Value);
+// Up to a_Count UCS-2 units into Windows-1252 bytes ('?' where there is
+// none); a unit 0 is copied and ends the conversion. Answers the output.
+char* Ucs2ToAnsi(char* a_pOutput, const char16_t* a_pUnits, int32_t a_Count);
