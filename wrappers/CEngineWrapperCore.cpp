@@ -252,7 +252,8 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
     // The whole read again, with its own lines, on twice the buffer; capped,
     // so that a size that is no power of two cannot pass the cap.
     *a_pLength = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
-    if (d.texts.retryLine) LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), *a_pLength);
+    if (d.texts.retryLine)
+      LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), *a_pLength);
     std::free(buffer);
     result = GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
   } else {
@@ -312,7 +313,9 @@ int32_t CEngineWrapperCore::SelectByName(const void* a_pValue, PropertyType a_Ty
   const WrapperDescription& d = m_Description;
   const FunctionLines& lines = d.texts.function;
   const char* name = a_pValue != nullptr ? static_cast<const char*>(a_pValue) : "";
-  if (lines.before) LogTrace("SetProperty(Handle=%ld,Property=\"%s\",Value=\"%s\")", static_cast<long>(HandleForTrace()), "Function", name);
+  if (lines.before)
+    LogTrace("SetProperty(Handle=%ld,Property=\"%s\",Value=\"%s\")", static_cast<long>(HandleForTrace()), "Function",
+             name);
   if (m_UseJobHandle != 0 && StartsWithAny(name, d.twinPrefixes)) {
     for (const JobTwin* row = d.twins; row != nullptr && row->name != nullptr; ++row) {
       if (std::strcmp(row->name, name) == 0) return SetProperty("CWRFunction", row->twin, PROPERTY_STRING, 0);

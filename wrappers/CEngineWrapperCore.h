@@ -110,10 +110,10 @@ enum class PropertyLine : int8_t {
 
 // The lines of "CWRFunction".
 struct FunctionLines {
-  bool before = true;    // "SetProperty(Handle=%ld,Property=\"Function\",Value=\"%s\")"
-  bool jobHandle = true; // "verwende Jobhandle %ld" after a selection
-  bool frame = true;     // "Funktion %s = %p" after a selection
-  bool failures = true;  // "Funktion konnte nicht gesetzt werden", "Jobhandle konnte nicht gesetzt werden"
+  bool before = true;           // "SetProperty(Handle=%ld,Property=\"Function\",Value=\"%s\")"
+  bool jobHandle = true;        // "verwende Jobhandle %ld" after a selection
+  bool frame = true;            // "Funktion %s = %p" after a selection
+  bool failures = true;         // "Funktion konnte nicht gesetzt werden", "Jobhandle konnte nicht gesetzt werden"
   bool classOnSuccess = false;  // "Class::SetProperty(Handle=%d,Property=\"CWRFunction\",Value=\"%s\")"
 };
 
@@ -124,9 +124,9 @@ struct WrapperTexts {
   PropertyLine setEntry = PropertyLine::HandleAndName;
   bool setExit = true;
   const char* loadFailed = "can't load dll, wrapper still uninitialized";
-  const char* bindFailed = nullptr;      // "Print wrapper was not initialized"
-  const char* noJob = nullptr;           // "kein Handle bekommen, PrintWrapper bleibt uninitialized"
-  const char* noJobForm = nullptr;       // JobForm::WhenCreateBound without the create export
+  const char* bindFailed = nullptr;  // "Print wrapper was not initialized"
+  const char* noJob = nullptr;       // "kein Handle bekommen, PrintWrapper bleibt uninitialized"
+  const char* noJobForm = nullptr;   // JobForm::WhenCreateBound without the create export
   // "PrintWrapper nicht initialisiert": a read or write of a wrapper that is
   // not initialised writes it and ends as a failure does. None: it answers at
   // once, without further lines.
@@ -164,12 +164,12 @@ struct WrapperSwitches {
   bool retryOnBufferTooSmall = true;    // the error-47 doubling of reads
   bool stopBindAtMissingExport = true;  // else every export is tried and a gap is no failure
   int32_t uninitializedWriteResult = 0;
-  bool refusesEmptyName = false;        // an absent or empty name answers 0, before special names
+  bool refusesEmptyName = false;  // an absent or empty name answers 0, before special names
   // A write fails with `texts.setFailed` only where the engine refused it.
   bool setFailedOnEngineOnly = false;
   JobForm jobForm = JobForm::None;
-  int32_t jobCreateExport = -1;         // JobForm::WhenCreateBound: its index in `exports`
-  bool jobNeedsHandle = true;           // a created job counts only with a handle other than 0
+  int32_t jobCreateExport = -1;  // JobForm::WhenCreateBound: its index in `exports`
+  bool jobNeedsHandle = true;    // a created job counts only with a handle other than 0
   FreeRule freeRule = FreeRule::Never;
   const char* jobFreeFunction = nullptr;  // FreeRule::ThroughSetProperty
   // "CWRExecute" puts the container's handle into argument 1 unless the row's
@@ -215,8 +215,7 @@ class CEngineWrapperCore : public CEngineWrapper {
   template <typename Fill, typename CopyBack>
   int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill,
                 CopyBack a_CopyBack) const {
-    return RelayCallback(HandleForTrace(), m_CallbackUserdata, a_pMember, a_pCallbackName, a_Count, a_Fill,
-                         a_CopyBack);
+    return RelayCallback(HandleForTrace(), m_CallbackUserdata, a_pMember, a_pCallbackName, a_Count, a_Fill, a_CopyBack);
   }
   template <typename Fill>
   int32_t Relay(const char* a_pMember, const char* a_pCallbackName, int32_t a_Count, Fill a_Fill) const {

@@ -1,6 +1,8 @@
 // The core under a description other than the print wrapper's: a wrapper over
 // the handle-less print exports with a gap in its list, a prefix sent on to
 // "format" and every switch turned.
+#include "wrappers/CEngineWrapperCore.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,11 +12,10 @@
 #include "tests/engines/StandInClient.h"
 #include "tests/logging/LogCapture.h"
 #include "transport/CArgument.h"
-#include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CWrapper.h"
-#include "wrappers/WrapperRoutes.h"
 #include "wrappers/EngineThunk.h"
+#include "wrappers/WrapperRoutes.h"
 #include "wrappers/WrapperStub.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
@@ -156,9 +157,9 @@ namespace {
 using namespace print_engine;
 
 EngineSlot g_tableSlots[] = {
-    {"ZubPrGetProperty", {nullptr}},    {"ZubPrSetProperty", {nullptr}},    {"ZubPrGetLastError", {nullptr}},
-    {"ZubPrJobCreate", {nullptr}},      {"ZubPrJobFree", {nullptr}},        {"ZubPrJobGetProperty", {nullptr}},
-    {"ZubPrJobSetProperty", {nullptr}}, {"ZubPrJobGetError", {nullptr}},    {"ZubPrNoSuchExport", {nullptr}},
+    {"ZubPrGetProperty", {nullptr}},    {"ZubPrSetProperty", {nullptr}}, {"ZubPrGetLastError", {nullptr}},
+    {"ZubPrJobCreate", {nullptr}},      {"ZubPrJobFree", {nullptr}},     {"ZubPrJobGetProperty", {nullptr}},
+    {"ZubPrJobSetProperty", {nullptr}}, {"ZubPrJobGetError", {nullptr}}, {"ZubPrNoSuchExport", {nullptr}},
 };
 enum TableExport { kRead, kWrite, kLastError, kCreate, kFree, kJobRead, kJobWrite, kJobError, kMissing };
 
@@ -315,7 +316,8 @@ std::string Expand(std::string a_Text, const std::string& a_Job, const std::stri
   const std::string entry = std::to_string(reinterpret_cast<intptr_t>(&OutputEntry));
   for (auto [key, value] :
        {std::pair<std::string, std::string>{"$job", a_Job}, {"$handle", a_Handle}, {"$entry", entry}}) {
-    for (size_t at = a_Text.find(key); at != std::string::npos; at = a_Text.find(key)) a_Text.replace(at, key.size(), value);
+    for (size_t at = a_Text.find(key); at != std::string::npos; at = a_Text.find(key))
+      a_Text.replace(at, key.size(), value);
   }
   return a_Text;
 }
@@ -347,10 +349,15 @@ void ExecuteWithoutFunction(DescriptionTest& t) {
   EXPECT_EQ(t.SetNumber("CWRExecute", 0), 0);
 }
 // The print wrapper's rows are bound once it has been initialised.
-void FreeThroughFunctionTable(DescriptionTest& t) { ASSERT_EQ(t.SetText("Title", "p", "format"), 1); WriteTitle(t); }
+void FreeThroughFunctionTable(DescriptionTest& t) {
+  ASSERT_EQ(t.SetText("Title", "p", "format"), 1);
+  WriteTitle(t);
+}
 
 const DescriptionCase kDescriptionCases[] = {
-    {"the base: entry and exit lines, the job form, free while on", [](WrapperDescription&) {}, WriteTitle,
+    {"the base: entry and exit lines, the job form, free while on",
+     [](WrapperDescription&) {},
+     WriteTitle,
      {"+CTableWrapper::SetProperty(Handle=$handle,Property=\"Title\")", "-CTableWrapper::SetProperty(Title)",
       "verwende Table-Handle $job", "gebe Table-Handle $job frei", "+CTableWrapper::~CTableWrapper()"},
      {"ZubPrJobCreate(reserved=77) -> 1 job=$job", "ZubPrJobSetProperty(job=$job,name=Title,value=x,length=2) -> 1",
@@ -361,27 +368,39 @@ const DescriptionCase kDescriptionCases[] = {
        d.texts.getEntry = PropertyLine::NameOnly;
        d.texts.getExit = false;
      },
-     ReadUnknown, {"+CTableWrapper::GetProperty(Unknown)", "GetProperty failed"}, {},
+     ReadUnknown,
+     {"+CTableWrapper::GetProperty(Unknown)", "GetProperty failed"},
+     {},
      {"-CTableWrapper::GetProperty(Unknown)", "+CTableWrapper::GetProperty(Handle="}},
     {"texts.getFailed in the wrapper's words",
-     [](WrapperDescription& d) { d.texts.getFailed = "CTableWrapper::GetProperty failed"; }, ReadUnknown,
-     {"CTableWrapper::GetProperty failed"}, {}, {"GetProperty failed"}},
+     [](WrapperDescription& d) { d.texts.getFailed = "CTableWrapper::GetProperty failed"; },
+     ReadUnknown,
+     {"CTableWrapper::GetProperty failed"},
+     {},
+     {"GetProperty failed"}},
     {"texts.retryLine off: the doubling stays",
      [](WrapperDescription& d) {
        d.texts.retryLine = false;
        d.texts.getEntry = PropertyLine::None;
      },
-     ReadLong, {}, {"name=Long,length=2048) -> 0", "name=Long,length=4096) -> 1"},
+     ReadLong,
+     {},
+     {"name=Long,length=2048) -> 0", "name=Long,length=4096) -> 1"},
      {"GetProperty(Long): Rekursiver Aufruf mit neuer Bufferlänge 2048."}},
     {"switches.retryOnBufferTooSmall off: one read",
-     [](WrapperDescription& d) { d.switches.retryOnBufferTooSmall = false; }, ReadLong,
-     {}, {"name=Long,length=1024) -> 0"}, {"length=2048"}},
+     [](WrapperDescription& d) { d.switches.retryOnBufferTooSmall = false; },
+     ReadLong,
+     {},
+     {"name=Long,length=1024) -> 0"},
+     {"length=2048"}},
     {"texts.loadFailed of a library that is not there",
      [](WrapperDescription& d) {
        d.moduleIdent = "epdf";
        d.texts.loadFailed = "can't load library, wrapper still uninitialized";
      },
-     WriteRefused, {"can't load library, wrapper still uninitialized", "TableWrapper nicht initialisiert"}, {},
+     WriteRefused,
+     {"can't load library, wrapper still uninitialized", "TableWrapper nicht initialisiert"},
+     {},
      {"can't load dll", "ZubPr"}},
     {"switches.jobForm None: the handle-less exports",
      [](WrapperDescription& d) {
@@ -389,7 +408,9 @@ const DescriptionCase kDescriptionCases[] = {
        d.switches.freeRule = FreeRule::Always;
        d.texts.freeLine = false;
      },
-     WriteTitle, {}, {"ZubPrSetProperty(job=0,name=Title,value=x,length=-1) -> 1", "ZubPrJobFree(job=0) -> 0"},
+     WriteTitle,
+     {},
+     {"ZubPrSetProperty(job=0,name=Title,value=x,length=-1) -> 1", "ZubPrJobFree(job=0) -> 0"},
      {"ZubPrJobCreate", "gebe Table-Handle"}},
     {"switches.jobForm WhenCreateBound without the create export",
      [](WrapperDescription& d) {
@@ -399,38 +420,56 @@ const DescriptionCase kDescriptionCases[] = {
        d.switches.jobCreateExport = kMissing;
        d.texts.noJobForm = "verwende altes table-Interface (ohne table-Handle)";
      },
-     WriteTitle, {"verwende altes table-Interface (ohne table-Handle)"},
-     {"ZubPrSetProperty(job=0,name=Title,value=x,length=-1) -> 1"}, {"ZubPrJobCreate", "ZubPrJobFree"}},
+     WriteTitle,
+     {"verwende altes table-Interface (ohne table-Handle)"},
+     {"ZubPrSetProperty(job=0,name=Title,value=x,length=-1) -> 1"},
+     {"ZubPrJobCreate", "ZubPrJobFree"}},
     {"switches.jobForm WhenCreateBound with it",
      [](WrapperDescription& d) {
        d.switches.jobForm = JobForm::WhenCreateBound;
        d.switches.jobCreateExport = kCreate;
      },
-     WriteTitle, {"verwende Table-Handle $job"}, {"ZubPrJobSetProperty(job=$job,name=Title,value=x,length=2) -> 1"},
+     WriteTitle,
+     {"verwende Table-Handle $job"},
+     {"ZubPrJobSetProperty(job=$job,name=Title,value=x,length=2) -> 1"},
      {}},
     {"switches.jobNeedsHandle off: a job 0 counts",
      [](WrapperDescription& d) {
        d.engine.jobCreate = EngineExport<g_localSlots, 0, decltype(CreateWithoutHandle)>::Create;
        d.switches.jobNeedsHandle = false;
      },
-     WriteTitle, {"verwende Table-Handle 0"}, {"ZubPrJobSetProperty(job=0,name=Title,value=x,length=2) -> 1"},
+     WriteTitle,
+     {"verwende Table-Handle 0"},
+     {"ZubPrJobSetProperty(job=0,name=Title,value=x,length=2) -> 1"},
      {"kein Handle bekommen"}},
     {"switches.jobNeedsHandle on: a job 0 fails with the one line",
-     [](WrapperDescription& d) { d.engine.jobCreate = EngineExport<g_localSlots, 0, decltype(CreateWithoutHandle)>::Create; },
+     [](WrapperDescription& d) {
+       d.engine.jobCreate = EngineExport<g_localSlots, 0, decltype(CreateWithoutHandle)>::Create;
+     },
      WriteRefused,
      {"kein Handle bekommen, TableWrapper bleibt uninitialized", "TableWrapper nicht initialisiert",
       "gebe Table-Handle 0 frei"},
-     {"ZubPrJobFree(job=0)"}, {"Table wrapper was not initialized", "ZubPrJobSetProperty"}},
-    {"switches.freeRule Never", [](WrapperDescription& d) { d.switches.freeRule = FreeRule::Never; }, WriteTitle,
-     {"-CTableWrapper::~CTableWrapper()"}, {}, {"ZubPrJobFree", "gebe Table-Handle"}},
+     {"ZubPrJobFree(job=0)"},
+     {"Table wrapper was not initialized", "ZubPrJobSetProperty"}},
+    {"switches.freeRule Never",
+     [](WrapperDescription& d) { d.switches.freeRule = FreeRule::Never; },
+     WriteTitle,
+     {"-CTableWrapper::~CTableWrapper()"},
+     {},
+     {"ZubPrJobFree", "gebe Table-Handle"}},
     {"switches.freeRule ThroughSetProperty: the function table frees",
      [](WrapperDescription& d) {
        d.switches.freeRule = FreeRule::ThroughSetProperty;
        d.switches.jobFreeFunction = "CWRPrintJobFree";
      },
-     FreeThroughFunctionTable, {"gebe Table-Handle $job frei", "+CWrapper::ExecuteFunction() ptr="},
-     {"ZubPrJobFree(job=$job) -> 1"}, {}},
-    {"callbacks: every row of the name, as pointers", [](WrapperDescription&) {}, Activate, {},
+     FreeThroughFunctionTable,
+     {"gebe Table-Handle $job frei", "+CWrapper::ExecuteFunction() ptr="},
+     {"ZubPrJobFree(job=$job) -> 1"},
+     {}},
+    {"callbacks: every row of the name, as pointers",
+     [](WrapperDescription&) {},
+     Activate,
+     {},
      {"ZubPrJobSetProperty(job=$job,name=MemoryOutputCallback,value=pointer,length=0) -> 1",
       "name=MemoryOutputUserdata,value=pointer,", "name=SecondOutputCallback,value=pointer,",
       "name=SecondOutputUserdata,value=pointer,"},
@@ -440,20 +479,36 @@ const DescriptionCase kDescriptionCases[] = {
        d.callbacks.table = kDecimalCallbacks;
        d.callbacks.form = CallbackForm::DecimalText;
      },
-     Deactivate, {},
+     Deactivate,
+     {},
      {"ZubPrJobSetProperty(job=$job,name=TextOutputCallback,value=$entry,length=",
       "ZubPrJobSetProperty(job=$job,name=TextOutputCallback,value=,length=1) -> 1",
       "ZubPrJobSetProperty(job=$job,name=TextOutputUserdata,value=,length=1) -> 1"},
      {}},
-    {"callbacks.match FirstRow", [](WrapperDescription& d) { d.callbacks.match = CallbackMatch::FirstRow; }, Activate,
-     {}, {"name=MemoryOutputUserdata,"}, {"SecondOutputCallback"}},
-    {"callbacks.illegalCallback", [](WrapperDescription& d) { d.callbacks.illegalCallback = "IllegalCallback"; },
-     ActivateUnknown, {}, {"ZubPrJobSetProperty(job=$job,name=IllegalCallback,value=null,length=0) -> 1"}, {}},
-    {"callbacks.userdata probed: an engine without the callback gets nothing", [](WrapperDescription&) {}, Userdata,
-     {}, {"ZubPrJobGetProperty(job=$job,name=MemoryOutputCallback,length=8) -> 0"}, {"name=CallbackPointer"}},
+    {"callbacks.match FirstRow",
+     [](WrapperDescription& d) { d.callbacks.match = CallbackMatch::FirstRow; },
+     Activate,
+     {},
+     {"name=MemoryOutputUserdata,"},
+     {"SecondOutputCallback"}},
+    {"callbacks.illegalCallback",
+     [](WrapperDescription& d) { d.callbacks.illegalCallback = "IllegalCallback"; },
+     ActivateUnknown,
+     {},
+     {"ZubPrJobSetProperty(job=$job,name=IllegalCallback,value=null,length=0) -> 1"},
+     {}},
+    {"callbacks.userdata probed: an engine without the callback gets nothing",
+     [](WrapperDescription&) {},
+     Userdata,
+     {},
+     {"ZubPrJobGetProperty(job=$job,name=MemoryOutputCallback,length=8) -> 0"},
+     {"name=CallbackPointer"}},
     {"callbacks.userdata written without asking",
-     [](WrapperDescription& d) { d.callbacks.userdata = kDirectUserdata; }, Userdata, {},
-     {"ZubPrJobSetProperty(job=$job,name=CallbackPointer,value=null,length=0) -> 1"}, {"ZubPrJobGetProperty"}},
+     [](WrapperDescription& d) { d.callbacks.userdata = kDirectUserdata; },
+     Userdata,
+     {},
+     {"ZubPrJobSetProperty(job=$job,name=CallbackPointer,value=null,length=0) -> 1"},
+     {"ZubPrJobGetProperty"}},
     {"switches.refusesEmptyName with texts.emptyNameWord",
      [](WrapperDescription& d) {
        d.switches.refusesEmptyName = true;
@@ -461,19 +516,31 @@ const DescriptionCase kDescriptionCases[] = {
      },
      ReadEmptyName,
      {"CTableWrapper::GetProperty(a_Property=\"\": Table-Wrapper nicht initialisiert oder Funktion nicht gefunden"},
-     {}, {"GetProperty failed", "name=,"}},
-    {"switches.containerOnRemoteGet", [](WrapperDescription& d) { d.switches.containerOnRemoteGet = true; },
-     RunJobError, {}, {"ZubPrJobGetError(job=$handle,out=set)"}, {}},
+     {},
+     {"GetProperty failed", "name=,"}},
+    {"switches.containerOnRemoteGet",
+     [](WrapperDescription& d) { d.switches.containerOnRemoteGet = true; },
+     RunJobError,
+     {},
+     {"ZubPrJobGetError(job=$handle,out=set)"},
+     {}},
     {"texts.function: the class line in place of the family's",
-     [](WrapperDescription& d) { d.texts.function = {false, false, false, false, true}; }, RunJobError,
+     [](WrapperDescription& d) {
+       d.texts.function = {false, false, false, false, true};
+     },
+     RunJobError,
      {"CTableWrapper::SetProperty(Handle=$handle,Property=\"CWRFunction\",Value=\"CWRPrintJobGetError\")"},
-     {"ZubPrJobGetError(job=0,out=set)"}, {"SetProperty(Handle=$handle,Property=\"Function\"", "verwende Jobhandle", "Funktion CWRPrintJobGetError"}},
+     {"ZubPrJobGetError(job=0,out=set)"},
+     {"SetProperty(Handle=$handle,Property=\"Function\"", "verwende Jobhandle", "Funktion CWRPrintJobGetError"}},
     {"texts.noFrameOnGet none and switches.setFailedOnEngineOnly",
      [](WrapperDescription& d) {
        d.texts.noFrameOnGet = nullptr;
        d.switches.setFailedOnEngineOnly = true;
      },
-     ExecuteWithoutFunction, {"keine Funktion für Execute()"}, {}, {"GetProperty failed", "SetProperty failed"}},
+     ExecuteWithoutFunction,
+     {"keine Funktion für Execute()"},
+     {},
+     {"GetProperty failed", "SetProperty failed"}},
 };
 
 TEST_F(DescriptionTest, EachFieldShowsInTheTraceAndTheEngineCalls) {
@@ -492,7 +559,8 @@ TEST_F(DescriptionTest, EachFieldShowsInTheTraceAndTheEngineCalls) {
       EXPECT_TRUE(log.Contains(Expand(line, job, Handle()))) << Expand(line, job, Handle());
     }
     for (const std::string& line : c.called) {
-      EXPECT_NE(calls.find(Expand(line, job, Handle())), std::string::npos) << Expand(line, job, Handle()) << "\n" << calls;
+      EXPECT_NE(calls.find(Expand(line, job, Handle())), std::string::npos) << Expand(line, job, Handle()) << "\n"
+                                                                            << calls;
     }
     for (const std::string& line : c.absent) {
       const std::string text = Expand(line, job, Handle());
@@ -513,7 +581,8 @@ namespace {
 std::string g_received;
 
 int32_t ReadPlain(const char* a_pName, char* a_pBuffer, int32_t a_Length) {
-  g_received = std::string("read ") + a_pName + " " + std::to_string(a_Length) + (a_pBuffer != nullptr ? " buffer" : "");
+  g_received =
+      std::string("read ") + a_pName + " " + std::to_string(a_Length) + (a_pBuffer != nullptr ? " buffer" : "");
   return 1;
 }
 int32_t ReadWindow(int32_t a_Window, const char* a_pName, void*, int32_t a_Length) {

@@ -24,8 +24,8 @@ struct RemoteCallRules {
 int32_t RemoteCallGet(CWrapper& a_Container, const RemoteCallRules& a_Rules, void** a_ppBuffer, int32_t* a_pLength);
 // A write of "CWRExecute": the value (a pointer value only when the container
 // handed it out) into the output slot, its real length into the length slot.
-int32_t RemoteCallSet(CWrapper& a_Container, const RemoteCallRules& a_Rules, const void* a_pValue,
-                      PropertyType a_Type, int32_t a_Length);
+int32_t RemoteCallSet(CWrapper& a_Container, const RemoteCallRules& a_Rules, const void* a_pValue, PropertyType a_Type,
+                      int32_t a_Length);
 
 // A zeroed result buffer of `a_Size` bytes (none below 0 counts as 0), with
 // room beyond it so that a callee writing its fixed-size word never runs past.

@@ -6,7 +6,8 @@
 //      NewWrapperWithParent<...> for a wrapper made with the parent handle),
 //      and its getter (one line, below);
 //   3. its function-table rows in FunctionTable.cpp: replace the row's nullptr
-//      with the row's entry symbol.
+//      with the row's entry symbol (an EngineThunk for an engine export, a
+//      WrapperStub for a wrapper member).
 // Until then its idents are unknown jobs and its rows carry no function.
 #include "wrappers/WrapperRoutes.h"
 
