@@ -1,6 +1,8 @@
 #include "base/CError.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,10 +300,11 @@ TEST_F(CErrorTest, SymbolicLinkAtTheTracePathIsRefused) {
   EXPECT_EQ(CError::Get()->GetCurrentError(), 0);
   DropError();
   EXPECT_EQ(ReadFile(t_Target), "keep");
-  const std::vector<std::string> t_Messages = Messages(m_Dir / "render-a.trc");
-  ASSERT_GE(t_Messages.size(), 2u);
-  EXPECT_EQ(t_Messages[1], "Opened new trace file '" + (m_Dir / "render-a.trc").string() +
-                               "', because of a writing conflict with file '" + t_Path.string() + "'");
+  const std::vector<std::string> t_Lines = TraceLines(m_Dir / "render-a.trc");
+  ASSERT_GE(t_Lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(Message(t_Lines[0], 1), kHeader));
+  EXPECT_EQ(Message(t_Lines[1], 3), "Opened new trace file '" + (m_Dir / "render-a.trc").string() +
+                                        "', because of a writing conflict with file '" + t_Path.string() + "'");
 }
 
 TEST_F(CErrorTest, NoNameThatCanBeOpenedRaises17) {
@@ -383,6 +386,64 @@ TEST_F(CErrorTest, LongMessagesAreCutAtTheLineLimit) {
   ASSERT_EQ(t_Messages.size(), 4u);
   EXPECT_EQ(t_Messages[1], std::string(2047, 'x'));
   EXPECT_EQ(t_Messages[2], t_Long) << "WriteLine does not cut";
+}
+
+// A listener that records what the trace writer tells it.
+class RecordingListener : public CTraceListener {
+ public:
+  explicit RecordingListener(std::vector<std::string>& a_Paths) : m_Paths(a_Paths) {}
+  CTraceScope* GetOwner() override { return m_pOwner; }
+  void SetOwner(CTraceScope* a_pOwner) override { m_pOwner = a_pOwner; }
+  void NotifyPath(const CEString& a_Path) override { m_Paths.push_back(static_cast<const char*>(a_Path)); }
+  CEString GetName() override { return "job 7"; }
+
+ private:
+  std::vector<std::string>& m_Paths;
+  CTraceScope* m_pOwner = nullptr;
+};
+
+TEST_F(CErrorTest, ListenerHearsThePathAndNamesTheSummaryOfItsScope) {
+  const fs::path t_Path = Configure("listened.trc");
+  std::vector<std::string> t_Paths;
+  ASSERT_EQ(g_ErrorThreadVar.Set(new CError(new RecordingListener(t_Paths), "ZUB renderer", "1.12.6/MT M11",
+                                            0x01120006, kVariable, ThreadId(), 't', nullptr, 0)),
+            1);
+  ASSERT_EQ(CError::OpenTraceFile(), 1);
+  EXPECT_EQ(t_Paths, std::vector<std::string>{t_Path.string()});
+  std::vector<std::string> t_ScopePaths;
+  {
+    CTraceScope t_Scope(CError::Get(), new RecordingListener(t_ScopePaths));
+    CError::Error("in scope");
+  }
+  DropError();
+  const std::string t_Text = ReadFile(t_Path);
+  EXPECT_NE(t_Text.find(" (1): in scope \r\njob 7 - 1 error(s), 0 warning(s)\r\n \r\n"), std::string::npos) << t_Text;
+}
+
+// A trace write that fails is reported through the same trace writer, which
+// is busy: the report is dropped instead of recursing, and the error stays.
+KELVU_CHILD_ROLE(TraceOnFullDisk) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit t_Limit{300, 300};
+  CHILD_EXPECT(setrlimit(RLIMIT_FSIZE, &t_Limit) == 0);
+  CHILD_EXPECT(g_ErrorThreadVar.Init() == 1 && g_ErrorThreadVar.Alloc() == 1);
+  g_ErrorThreadVar.Set(NewError());
+  CHILD_EXPECT(CError::OpenTraceFile() == 1);
+  CHILD_EXPECT(CError::Get()->GetCurrentError() == 0);
+  CHILD_EXPECT(CError::Trace("%s", std::string(400, 'x').c_str()) == 0);
+  CHILD_EXPECT(CError::Get()->GetCurrentError() == 121);
+  const std::string t_Expected = "Cannot write into the " + args.at(0) + " file: File too large.";
+  CHILD_EXPECT(CError::GetErrorText() == t_Expected.c_str());
+  CHILD_EXPECT(CError::Trace("later") == 0);
+  CHILD_EXPECT(CError::IsTraceOpen() == 1);
+  delete g_ErrorThreadVar.Get();
+  return 0;
+}
+
+TEST_F(CErrorTest, FailedTraceWriteRaisesAFileErrorWithoutRecursion) {
+  const fs::path t_Path = Configure("full.trc");
+  EXPECT_EQ(RunChild("TraceOnFullDisk", {t_Path.string()}), 0);
+  EXPECT_EQ(fs::file_size(t_Path), 300u) << "the line was written as far as it went";
 }
 
 }  // namespace
