@@ -446,4 +446,40 @@ TEST_F(CErrorTest, FailedTraceWriteRaisesAFileErrorWithoutRecursion) {
   EXPECT_EQ(fs::file_size(t_Path), 300u) << "the line was written as far as it went";
 }
 
+TEST(CTraceFileTest, ThreadFileNameIsFormedInTheLastComponent) {
+  CTraceFile t_Plain(nullptr);
+  t_Plain.Configure("p", "v", 1, nullptr, 0, '0');
+  CTraceFile t_Thread(nullptr);
+  t_Thread.Configure("p", "v", 1, nullptr, 4711, 't');
+  const std::string t_Long = "/tmp/" + std::string(3000, 'd') + "/render.trc";
+  const struct {
+    CTraceFile* trace;
+    std::string path;
+    std::string name;
+  } t_Cases[] = {
+      {&t_Plain, "/var/log/render.trc", "/var/log/render.trc"},
+      {&t_Thread, "/var/log/render.trc", "/var/log/render-t4711.trc"},
+      {&t_Thread, "/var/log.d/render", "/var/log.d/render-t4711"},
+      {&t_Thread, "/var/log/render.old.trc", "/var/log/render.old-t4711.trc"},
+      {&t_Thread, "/var/log/render-t4711.trc", "/var/log/render-t4711.trc"},
+      {&t_Thread, "/var/x-t4711/render.trc", "/var/x-t4711/render-t4711.trc"},
+      {&t_Thread, "C:\\log\\render.trc", "C:\\log\\render-t4711.trc"},
+      {&t_Thread, t_Long, t_Long.substr(0, t_Long.size() - 4) + "-t4711.trc"},
+  };
+  for (const auto& t_Case : t_Cases) {
+    CEString t_Name;
+    ASSERT_EQ(t_Case.trace->MakeThreadFileName(t_Name, t_Case.path.c_str()), 1) << t_Case.path;
+    EXPECT_EQ(std::string(static_cast<const char*>(t_Name)), t_Case.name);
+  }
+}
+
+TEST(CTraceFileTest, ElapsedTimeReadsHoursMinutesSecondsAndMilliseconds) {
+  int64_t t_Seconds = 0;
+  int32_t t_Nanoseconds = 0;
+  CTraceFile::Now(t_Seconds, t_Nanoseconds);
+  EXPECT_EQ(t_Nanoseconds % 1000000, 0);
+  const std::string t_Text = static_cast<const char*>(CTraceFile::FormatElapsed(t_Seconds - 3661, t_Nanoseconds));
+  EXPECT_TRUE(std::regex_match(t_Text, std::regex(R"(1:01:0[12],\d{3})"))) << t_Text;
+}
+
 }  // namespace
