@@ -1,0 +1,240 @@
+#include "base/CEPathS.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const CEString& a_String) {
+  const char* t_p = a_String;
+  return t_p == nullptr ? std::string() : std::string(t_p, a_String.GetLength());
+}
+
+struct TextCase {
+  const char* what;
+  std::function<std::string()> run;
+  const char* expected;
+};
+
+// The separators this code writes are '/'; what it keeps of its input keeps
+// the input's separators.
+TEST(CEPathStringTest, TextRules) {
+  auto Appended = [](const char* a_pPath, const char* a_pComponent) {
+    CEPathString t_Path(a_pPath);
+    return Text(t_Path.AppendPath(a_pComponent));
+  };
+  auto Extended = [](const char* a_pPath, const char* a_pExtension) {
+    CEPathString t_Path(a_pPath);
+    return Text(t_Path.SetExtension(a_pExtension));
+  };
+  auto Normalized = [](const char* a_pPath) {
+    CEPathString t_Path(a_pPath);
+    const int32_t t_Result = t_Path.Normalize();
+    return Text(t_Path) + " " + std::to_string(t_Result);
+  };
+  auto Relative = [](const char* a_pBase, const char* a_pPath) {
+    CEPathString t_Path(a_pPath);
+    const int32_t t_Result = t_Path.MakeRelative(a_pBase);
+    return Text(t_Path) + " " + std::to_string(t_Result);
+  };
+  auto Part = [](const char* a_pPath, CEString (CEPathString::*a_pGetter)() const) {
+    return Text((CEPathString(a_pPath).*a_pGetter)());
+  };
+  const char* t_pFile = "C:\\dir\\sub\\file.txt";
+  const TextCase t_Cases[] = {
+      {"append to drive", [&] { return Appended("C:", "b"); }, "C:b"},
+      {"append", [&] { return Appended("C:\\a", "b"); }, "C:\\a/b"},
+      {"append rooted", [&] { return Appended("C:\\a", "\\b"); }, "C:\\a\\b"},
+      {"append drive", [&] { return Appended("C:\\a", "D:x"); }, "C:\\a"},
+      {"append to empty", [&] { return Appended("", "b"); }, ""},
+      {"append posix", [&] { return Appended("/tmp/x/", "y"); }, "/tmp/x/y"},
+      {"extension", [&] { return Extended("C:\\out\\doc.ps", "pdf"); }, "C:\\out\\doc.pdf"},
+      {"extension dot", [&] { return Extended("C:\\out\\doc.ps", ".tif"); }, "C:\\out\\doc.tif"},
+      {"extension none", [&] { return Extended("C:\\out\\doc.ps", ""); }, "C:\\out\\doc"},
+      {"extension of last part", [&] { return Extended("/a.b/file", "png"); }, "/a.b/file.png"},
+      {"constructor", [] { return Text(CEPathString("C:\\out", "page", "png")); }, "C:\\out/page.png"},
+      {"constructor posix", [] { return Text(CEPathString("/out/", "page", ".png")); }, "/out/page.png"},
+      {"normalize", [&] { return Normalized("a\\.\\b\\..\\c"); }, "a/c 1"},
+      {"normalize up", [&] { return Normalized("..\\a"); }, "../a 0"},
+      {"normalize away", [&] { return Normalized("a\\.."); }, "./ 0"},
+      {"normalize dot", [&] { return Normalized(".\\a\\b"); }, "./a/b 1"},
+      {"normalize rooted", [&] { return Normalized("\\x\\y\\"); }, "/x/y 1"},
+      {"normalize drive", [&] { return Normalized("C:\\..\\y"); }, "C:/../y 0"},
+      {"normalize blanks", [&] { return Normalized("  a//b/ "); }, "a/b 1"},
+      {"normalize empty", [&] { return Normalized("   "); }, " 1"},
+      {"relative", [&] { return Relative("C:\\A\\B", "C:\\A\\C"); }, "../C/ 1"},
+      {"relative two up", [&] { return Relative("C:\\A\\B\\D", "C:\\A\\C"); }, "../../C/ 1"},
+      {"relative other drive", [&] { return Relative("C:\\A\\B", "D:\\x"); }, "D:\\x 0"},
+      {"relative itself", [&] { return Relative("/a/b/", "/a/b"); }, " 1"},
+      {"relative below", [&] { return Relative("/a", "/a/b/c"); }, "b/c/ 1"},
+      {"relative needs a root", [&] { return Relative("/a", "a/b"); }, "a/b 0"},
+      {"relative is exact", [&] { return Relative("/A/b", "/a/b"); }, "../../a/b/ 1"},
+      {"drive", [&] { return Part(t_pFile, &CEPathString::GetDrive); }, "C:"},
+      {"directory", [&] { return Part(t_pFile, &CEPathString::GetDirectory); }, "\\dir\\sub\\"},
+      {"name", [&] { return Part(t_pFile, &CEPathString::GetName); }, "file"},
+      {"extension part", [&] { return Part(t_pFile, &CEPathString::GetExtension); }, ".txt"},
+      {"file name", [&] { return Part(t_pFile, &CEPathString::GetFileName); }, "file.txt"},
+      {"directory path", [&] { return Part(t_pFile, &CEPathString::GetDirectoryPath); }, "C:\\dir\\sub\\"},
+      {"root", [&] { return Part(t_pFile, &CEPathString::GetRoot); }, "C:/"},
+      {"parent of file", [&] { return Part(t_pFile, &CEPathString::GetParentDirectory); }, "C:\\dir\\sub\\"},
+      {"parent of directory", [&] { return Part("C:\\a\\b\\", &CEPathString::GetParentDirectory); }, "C:\\a\\"},
+      {"parent of name", [&] { return Part("name", &CEPathString::GetParentDirectory); }, ""},
+      {"parent posix", [&] { return Part("/a/b/", &CEPathString::GetParentDirectory); }, "/a/"},
+      {"mixed separators", [&] { return Part("/a\\b/c.d", &CEPathString::GetDirectory); }, "/a\\b/"},
+      {"dot file", [&] { return Part("/a/.rc", &CEPathString::GetExtension); }, ".rc"},
+      {"empty part", [&] { return Part("", &CEPathString::GetRoot); }, ""},
+      {"set file name", [] { return Text(CEPathString("C:\\a\\b.c").SetFileName("x.y")); }, "C:\\a\\x.y"},
+      {"set base name", [] { return Text(CEPathString("C:\\a\\b.c").SetBaseName("x")); }, "C:\\a\\x.c"},
+      {"set directory", [] { return Text(CEPathString("C:\\a\\b.c").SetDirectory("\\new")); }, "C:\\new/b.c"},
+      {"make path", [] { return Text(CPathUtils::MakePath("C", "dir", "n", "e")); }, "C:dir/n.e"},
+  };
+  for (const TextCase& t_Case : t_Cases) EXPECT_EQ(t_Case.run(), t_Case.expected) << t_Case.what;
+
+  struct ValidCase {
+    const char* path;
+    int32_t valid;
+  };
+  const ValidCase t_Valid[] = {{"C:\\dir\\a?b.txt", 0}, {"C:\\dir\\ab.txt", 1}, {"/tmp/dir/ab.txt", 1},
+                               {"/tmp/d*r/ab.txt", 0},  {"/tmp/a|b", 0},         {"/tmp/a:b/c", 0}};
+  for (const ValidCase& t_Case : t_Valid) EXPECT_EQ(CEPathString(t_Case.path).IsValidFileName(), t_Case.valid) << t_Case.path;
+  EXPECT_EQ(CEPathString("C:\\dir\\x").IsRooted(), 1);
+  EXPECT_EQ(CEPathString("dir/x").IsRooted(), 0);
+  EXPECT_EQ(CEPathString::CountLevels("/a/b/"), 2);
+  EXPECT_EQ(CEPathString::CountLevels("a/b/"), 2);
+  EXPECT_EQ(CEPathString::CountLevels("/"), 1);
+
+  CEPathString t_Path("C:\\x");
+  EXPECT_TRUE(t_Path != "c:\\x");
+  EXPECT_FALSE(t_Path != "C:\\x");
+}
+
+class CEPathStringDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Start = fs::current_path();
+    char t_Template[] = "/tmp/kelvu-paths-XXXXXX";
+    ASSERT_NE(mkdtemp(t_Template), nullptr);
+    m_Root = t_Template;
+  }
+  void TearDown() override {
+    fs::current_path(m_Start);
+    fs::remove_all(m_Root);
+  }
+  std::string In(const std::string& a_Rest) const { return m_Root.string() + "/" + a_Rest; }
+
+  fs::path m_Start;
+  fs::path m_Root;
+};
+
+TEST_F(CEPathStringDirTest, MakeDirectoryKeepsTheRootAndTheCurrentDirectory) {
+  fs::current_path(m_Root);
+  fs::create_directory(In("cwd"));
+  fs::current_path(In("cwd"));
+  // An absolute path is made where it says, never below the current directory.
+  CEPathString t_Path(In("a.b/c.d\\e").c_str());
+  EXPECT_EQ(t_Path.MakeDirectory(), 1);
+  EXPECT_EQ(t_Path.GetError(), 0u);
+  EXPECT_TRUE(fs::is_directory(In("a.b/c.d/e")));
+  EXPECT_FALSE(fs::exists(In("cwd") + m_Root.string()));
+  EXPECT_EQ(fs::current_path(), fs::path(In("cwd")));
+  // Making it again finds every part there.
+  EXPECT_EQ(CPathUtils::MakeDirectory(t_Path), 1);
+  // A relative path is made below the current directory.
+  EXPECT_EQ(CPathUtils::MakeDirectory("rel/x"), 1);
+  EXPECT_TRUE(fs::is_directory(In("cwd/rel/x")));
+  EXPECT_EQ(DoMakeDirectory(In("one").c_str()), 1);
+  EXPECT_EQ(DoMakeDirectory(In("one").c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(In("one")));
+}
+
+TEST_F(CEPathStringDirTest, DirectoriesThatCannotBeMade) {
+  std::ofstream(In("file")) << "x";
+  CEPathString t_Path(In("file/sub").c_str());
+  EXPECT_EQ(t_Path.MakeDirectory(), 0);
+  EXPECT_NE(t_Path.GetError(), 0u);
+  EXPECT_EQ(DoMakeDirectory(In("missing/sub").c_str()), 0);
+  EXPECT_EQ(CPathUtils::RemoveDirectory(In("missing").c_str()), 0);
+  fs::create_directories(In("full/x"));
+  EXPECT_EQ(CPathUtils::RemoveDirectory(In("full").c_str()), 0);
+  EXPECT_EQ(CPathUtils::RemoveDirectory(In("full/x").c_str()), 1);
+  EXPECT_FALSE(fs::exists(In("full/x")));
+}
+
+TEST_F(CEPathStringDirTest, ExistsAndIsDirectoryLeaveTheCurrentDirectory) {
+  fs::create_directories(In("d.x"));
+  std::ofstream(In("d.x/f.txt")) << "x";
+  const fs::path t_Here = fs::current_path();
+  struct Case {
+    std::string path;
+    int32_t exists;
+    int32_t isDirectory;
+  };
+  const Case t_Cases[] = {
+      {In("d.x/f.txt"), 1, 0}, {In("d.x/"), 1, 1},     {In("d.x"), 1, 1},
+      {In("d.x/none"), 0, 0},  {In("none/f.txt"), 0, 0}, {"", 0, 0},
+  };
+  for (const Case& t_Case : t_Cases) {
+    CEPathString t_Path(t_Case.path.c_str());
+    EXPECT_EQ(t_Path.Exists(), t_Case.exists) << t_Case.path;
+    EXPECT_EQ(t_Path.IsDirectory(), t_Case.isDirectory) << t_Case.path;
+    EXPECT_EQ(fs::current_path(), t_Here);
+  }
+  fs::current_path(In("d.x"));
+  EXPECT_EQ(CEPathString("f.txt").Exists(), 1);
+  platform::FileStatus t_Status;
+  EXPECT_EQ(CPathUtils::Stat("f.txt", t_Status), 0);
+  EXPECT_EQ(t_Status.size, 1);
+  EXPECT_EQ(CPathUtils::Stat("none", t_Status), -1);
+}
+
+TEST_F(CEPathStringDirTest, WorkingDirectories) {
+  fs::create_directories(In("a/b"));
+  fs::current_path(m_Root);
+  {
+    CEWorkingDir t_Missing(In("none").c_str());
+    EXPECT_EQ(fs::current_path(), m_Root);
+    EXPECT_NE(t_Missing.GetError(), 0u);
+  }
+  EXPECT_EQ(fs::current_path(), m_Root);
+  {
+    CEWorkingDir t_Dir(In("a").c_str());
+    EXPECT_EQ(fs::current_path(), fs::path(In("a")));
+    EXPECT_EQ(Text(t_Dir), In("a"));
+    EXPECT_EQ(t_Dir.PushDirectory("b", 0), 1);
+    EXPECT_EQ(fs::current_path(), fs::path(In("a/b")));
+    EXPECT_EQ(t_Dir.PushDirectory("c/d", 1), 1);
+    EXPECT_EQ(fs::current_path(), fs::path(In("a/b/c/d")));
+    EXPECT_EQ(Text(t_Dir.GetLastDirectory()), In("a/b"));
+    t_Dir.PopDirectory();
+    EXPECT_EQ(fs::current_path(), fs::path(In("a/b")));
+  }
+  EXPECT_EQ(fs::current_path(), m_Root);
+
+  CEPathString t_Path;
+  EXPECT_EQ(t_Path.SetToCurrentDirectory(), 1);
+  EXPECT_EQ(Text(t_Path), m_Root.string());
+  EXPECT_EQ(Text(CPathUtils::GetCurrentDirectory()), m_Root.string());
+  char t_Small[4];
+  EXPECT_EQ(CPathUtils::GetCurrentDirectory(t_Small, sizeof t_Small), 0);
+  char t_Buffer[4096];
+  EXPECT_EQ(CPathUtils::GetCurrentDirectory(t_Buffer, sizeof t_Buffer), 1);
+  EXPECT_EQ(std::string(t_Buffer), m_Root.string());
+  EXPECT_EQ(CPathUtils::EnterDirectory(In("a/b/none/deeper").c_str(), 1), 1);
+  EXPECT_EQ(fs::current_path(), fs::path(In("a/b")));
+  EXPECT_EQ(CPathUtils::EnterDirectory(In("a/none").c_str(), 0), 0);
+
+  CEPathString t_Relative("x/../y/./z");
+  EXPECT_EQ(t_Relative.MakeAbsolute(), 1);
+  EXPECT_EQ(Text(t_Relative), In("a/b/y/z"));
+  EXPECT_EQ(Text(CPathUtils::GetModulePath()).back(), '/');
+}
+
+}  // namespace
