@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/AFile.h"
 #include "base/CError.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
@@ -263,6 +264,27 @@ int32_t CPathUtils::RemoveDirectory(const char* a_pPath) {
   else
     CError::Info("WIN: SystemError: %d. Please refer to MSDN concerning this errorcode.", t_Error);
   return FailWith(__LINE__, kCannotGetCurrent, OrNull(a_pPath), t_Error);
+}
+
+int32_t CPathUtils::CopyFile(const char* a_pSource, const char* a_pTarget, int32_t a_FailIfExists) {
+  if (a_pSource == nullptr || a_pTarget == nullptr || !AFile::Exists(a_pSource)) return 0;
+  // Opening the target anew would empty a source that is the same file.
+  platform::FileStatus t_Source, t_Target;
+  if (platform::GetFileStatus(a_pSource, t_Source) && platform::GetFileStatus(a_pTarget, t_Target) &&
+      t_Source.device == t_Target.device && t_Source.inode == t_Target.inode)
+    return 0;
+  AFile t_In(a_pSource);
+  AFile t_Out(a_pTarget);
+  if (!t_In.OpenRead()) return 0;
+  if (a_FailIfExists != 0 && AFile::Exists(a_pTarget)) return 0;
+  if (!t_Out.OpenWrite()) return 0;
+  char t_Buffer[8192];
+  while (t_In.IsOpen() && !t_In.IsEof()) {
+    uint32_t t_Read = 0;
+    if (!t_In.Read(t_Buffer, 1, sizeof t_Buffer, t_Read)) return 0;
+    if (t_Read > 0 && !t_Out.Write(t_Buffer, t_Read, 1)) return 0;
+  }
+  return (t_In.Close() && t_Out.Close()) ? 1 : 0;
 }
 
 CEString CPathUtils::GetModulePath() {

@@ -136,6 +136,9 @@ class CPathUtils {
   static int32_t MakeDirectory(const CEString& a_Path) { return MakeDirectory(static_cast<const char*>(a_Path)); }
   static int32_t RemoveDirectory(const char* a_pPath);
   static int32_t RemoveDirectory(const CEString& a_Path) { return RemoveDirectory(static_cast<const char*>(a_Path)); }
+  // 0 when the source is missing or unreadable, when a_FailIfExists is set
+  // and the target exists, and when both name the same file.
+  static int32_t CopyFile(const char* a_pSource, const char* a_pTarget, int32_t a_FailIfExists);
   // The program file's directory, with its separator; empty when unknown.
   static CEString GetModulePath();
   // Empty: there is no system directory of libraries to name.

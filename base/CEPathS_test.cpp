@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include "base/TestErrorState.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -116,19 +121,26 @@ TEST(CEPathStringTest, TextRules) {
   EXPECT_FALSE(t_Path != "C:\\x");
 }
 
-class CEPathStringDirTest : public ::testing::Test {
+class CEPathStringDirTest : public TestErrorState {
  protected:
   void SetUp() override {
+    TestErrorState::SetUp();
     m_Start = fs::current_path();
-    char t_Template[] = "/tmp/kelvu-paths-XXXXXX";
-    ASSERT_NE(mkdtemp(t_Template), nullptr);
-    m_Root = t_Template;
+    m_Root = m_Dir / "tree";
+    fs::create_directory(m_Root);
   }
   void TearDown() override {
     fs::current_path(m_Start);
-    fs::remove_all(m_Root);
+    TestErrorState::TearDown();
   }
   std::string In(const std::string& a_Rest) const { return m_Root.string() + "/" + a_Rest; }
+  // Whether a line of those written since the last look holds the text.
+  bool Wrote(const std::string& a_Text) {
+    for (const std::string& t_Line : NewLines()) {
+      if (t_Line.find(a_Text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   fs::path m_Start;
   fs::path m_Root;
@@ -150,20 +162,44 @@ TEST_F(CEPathStringDirTest, MakeDirectoryKeepsTheRootAndTheCurrentDirectory) {
   // A relative path is made below the current directory.
   EXPECT_EQ(CPathUtils::MakeDirectory("rel/x"), 1);
   EXPECT_TRUE(fs::is_directory(In("cwd/rel/x")));
+  NewLines();
   EXPECT_EQ(DoMakeDirectory(In("one").c_str()), 1);
+  EXPECT_TRUE(Wrote("::DoMakeDirectory(): Teilverzeichnis '" + In("one") + "' angelegt."));
   EXPECT_EQ(DoMakeDirectory(In("one").c_str()), 1);
+  EXPECT_TRUE(Wrote("DoMakeDirectory(): Teilverzeichnis '" + In("one") +
+                    "' exisitiert bereits oder kein Zugriff auf Oberverzeichnis m\xF6glich."));
   EXPECT_TRUE(fs::is_directory(In("one")));
+  EXPECT_EQ(TakeError(), 0);
 }
 
 TEST_F(CEPathStringDirTest, DirectoriesThatCannotBeMade) {
   std::ofstream(In("file")) << "x";
   CEPathString t_Path(In("file/sub").c_str());
+  NewLines();
   EXPECT_EQ(t_Path.MakeDirectory(), 0);
-  EXPECT_NE(t_Path.GetError(), 0u);
+  EXPECT_EQ(t_Path.GetError(), static_cast<uint32_t>(ENOTDIR));
+  EXPECT_EQ(TakeError(), 118);
+  const std::vector<std::string> t_Lines = NewLines();
+  const std::vector<std::string> t_Expected = {
+      "CPathUtils::MakeDirectory: SystemError " + std::to_string(EEXIST) + "  The directory/file '" + In("file") +
+          "' already exists. ",
+      "CPathUtils::MakeDirectory: SystemError " + std::to_string(ENOTDIR) + " while trying to create '" +
+          In("file/sub") + "' . Please refer to MSDN for errormessage.",
+      "Kann das Verzeichnis '" + In("file/sub") + "' nicht anlegen.",
+      "Fehler: " + std::string(strerror(ENOTDIR))};
+  for (const std::string& t_Line : t_Expected) {
+    EXPECT_NE(std::find(t_Lines.begin(), t_Lines.end(), t_Line), t_Lines.end()) << t_Line;
+  }
   EXPECT_EQ(DoMakeDirectory(In("missing/sub").c_str()), 0);
+  EXPECT_EQ(TakeError(), 118);
+  EXPECT_TRUE(Wrote("Kann das Verzeichnis '" + In("missing/sub") + "' nicht anlegen."));
   EXPECT_EQ(CPathUtils::RemoveDirectory(In("missing").c_str()), 0);
+  EXPECT_EQ(TakeError(), 118);
+  EXPECT_TRUE(Wrote("WIN: SystemError: " + std::to_string(ENOENT) + ". Please refer to MSDN concerning this errorcode."));
   fs::create_directories(In("full/x"));
   EXPECT_EQ(CPathUtils::RemoveDirectory(In("full").c_str()), 0);
+  EXPECT_EQ(TakeError(), 118);
+  EXPECT_TRUE(Wrote("SystemError: 145. The directory is not empty."));
   EXPECT_EQ(CPathUtils::RemoveDirectory(In("full/x").c_str()), 1);
   EXPECT_FALSE(fs::exists(In("full/x")));
 }
@@ -195,13 +231,44 @@ TEST_F(CEPathStringDirTest, ExistsAndIsDirectoryLeaveTheCurrentDirectory) {
   EXPECT_EQ(CPathUtils::Stat("none", t_Status), -1);
 }
 
+TEST_F(CEPathStringDirTest, CopyFile) {
+  std::string t_Data(20000, '\0');
+  for (size_t i = 0; i < t_Data.size(); ++i) t_Data[i] = static_cast<char>(i * 7);
+  std::ofstream(In("src"), std::ios::binary) << t_Data;
+  std::ofstream(In("empty"), std::ios::binary).close();
+  std::ofstream(In("old"), std::ios::binary) << "old";
+  auto Read = [](const std::string& a_Path) {
+    std::ifstream t_In(a_Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(t_In), {});
+  };
+  EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("copy").c_str(), 1), 1);
+  EXPECT_EQ(Read(In("copy")), t_Data);
+  EXPECT_EQ(CPathUtils::CopyFile(In("empty").c_str(), In("empty-copy").c_str(), 0), 1);
+  EXPECT_TRUE(fs::exists(In("empty-copy")));
+  EXPECT_EQ(fs::file_size(In("empty-copy")), 0u);
+  EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("old").c_str(), 1), 0);
+  EXPECT_EQ(Read(In("old")), "old");
+  EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("old").c_str(), 0), 1);
+  EXPECT_EQ(Read(In("old")), t_Data);
+  EXPECT_EQ(CPathUtils::CopyFile(In("none").c_str(), In("x").c_str(), 0), 0);
+  EXPECT_FALSE(fs::exists(In("x")));
+  EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("no/dir/x").c_str(), 0), 0);
+  // The same file under another name is not emptied.
+  fs::create_symlink(In("src"), In("link"));
+  EXPECT_EQ(CPathUtils::CopyFile(In("link").c_str(), (m_Root / "." / "src").c_str(), 0), 0);
+  EXPECT_EQ(Read(In("src")), t_Data);
+}
+
 TEST_F(CEPathStringDirTest, WorkingDirectories) {
   fs::create_directories(In("a/b"));
   fs::current_path(m_Root);
   {
+    NewLines();
     CEWorkingDir t_Missing(In("none").c_str());
     EXPECT_EQ(fs::current_path(), m_Root);
-    EXPECT_NE(t_Missing.GetError(), 0u);
+    EXPECT_EQ(t_Missing.GetError(), static_cast<uint32_t>(ENOENT));
+    EXPECT_EQ(TakeError(), 118);
+    EXPECT_TRUE(Wrote("Kann nicht in das Verzeichnis '" + In("none") + "' wechseln."));
   }
   EXPECT_EQ(fs::current_path(), m_Root);
   {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Property.h"
+#include "base/TestErrorState.h"
 
 namespace {
 
@@ -170,6 +172,61 @@ TEST(CPropertySetTest, BackupRestoresEveryTypeAndLeavesTheRest) {
   // Deletes the name properties the loop above made.
   CPropertyStore t_Owner(17);
   t_Owner.AddAll(t_Names);
+}
+
+class CPropertySetTraceTest : public TestErrorState {};
+
+TEST_F(CPropertySetTraceTest, TraceListsByNameAndHidesPasswords) {
+  CPropertySet t_Set(17);
+  CStringProperty t_B("b", &t_Set, "x");
+  CLongProperty t_A("a", &t_Set, 7);
+  CStringProperty t_Hidden("Secret", &t_Set, "s");
+  t_Hidden.SetAccess(CProperty::kWritable);
+  NewLines();
+  t_Set.Trace();
+  char t_End[64];
+  snprintf(t_End, sizeof t_End, "End of propertyset %p", static_cast<void*>(&t_Set));
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"propertyset hashtablesize 17 hashtableentries 3",
+                                                  "Protected Property = Kein Zugriff", "Property a = 7",
+                                                  "Property b = x", t_End}));
+
+  CPropertySet t_Defaults(17);
+  CStringProperty t_DefaultB("b", &t_Defaults, "x");
+  CStringProperty t_Format("Format", &t_Set, "PDF");
+  CStringProperty t_Empty("Empty", &t_Set, "");
+  CStringProperty t_ReadOnly("Fixed", &t_Set, "v");
+  t_ReadOnly.SetAccess(CProperty::kReadable);
+  CStringProperty t_Owner("OutputOwnerPassword", &t_Set, "owner-secret");
+  CStringProperty t_User("EncryptUserPassword", &t_Set, "user-secret");
+  CStringProperty t_Epdf("EncryptEnhancedPdfPassword", &t_Set, "epdf-secret");
+  for (CProperty* t_pPassword : std::initializer_list<CProperty*>{&t_Owner, &t_User, &t_Epdf})
+    t_pPassword->SetAccess(CProperty::kWritable);
+  t_Set.TraceParameters(t_Defaults);
+  EXPECT_EQ(NewLines(), std::vector<std::string>{
+                            "ZUBRSH Parameters: EncryptEnhancedPdfPassword=\"epdf\" EncryptUserPassword=\"user\" "
+                            "Format=\"PDF\" OutputOwnerPassword=\"owner\" a=\"7\" "});
+  EXPECT_EQ(t_Owner.GetAccess(), CProperty::kWritable);
+}
+
+TEST_F(CPropertySetTraceTest, CopyingATraceNameSwitchesTheTraceFile) {
+  CPropertySet t_Set(17);
+  CErrorTraceProperty t_Trace("TraceFilename", &t_Set, "not switched");
+  EXPECT_EQ(CError::Get()->GetTraceFile().GetPath(), m_Trace.string().c_str());
+  CPropertySet t_Source(17);
+  const std::string t_Other = (m_Dir / "other.trc").string();
+  CStringProperty t_Name("TraceFilename", &t_Source, t_Other.c_str());
+  CStringProperty t_Unrelated("Unrelated", &t_Source, "x");
+  t_Set.CopyValues(t_Source);
+  EXPECT_EQ(Text(t_Trace.GetValueString()), t_Other);
+  CError::Info("in the new file");
+  const std::vector<std::string> t_Lines = Lines(t_Other);
+  ASSERT_GE(t_Lines.size(), 2u);
+  EXPECT_EQ(t_Lines.back(), "in the new file");
+  // A clone holds the name without switching.
+  CPropertyStore t_Store(17);
+  CProperty* t_pClone = t_Trace.Clone(&t_Store);
+  EXPECT_NE(dynamic_cast<CErrorTraceProperty*>(t_pClone), nullptr);
+  EXPECT_EQ(Lines(t_Other).size(), t_Lines.size());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/PropertySet.h"
+#include "base/TestErrorState.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string ValueText(const CProperty& a_Property) {
   return Text(t_Text);
 }
 
-class PropertyTest : public ::testing::Test {
+class PropertyTest : public TestErrorState {
  protected:
   CPropertySet m_Set{17};
 };
@@ -145,17 +146,22 @@ TEST_F(PropertyTest, GetValueSizes) {
   char t_Buffer[16];
   memset(t_Buffer, 'x', sizeof t_Buffer);
   EXPECT_EQ(t_String.GetValue(t_Buffer, 3), 0);
+  EXPECT_EQ(TakeError(), 47);
   EXPECT_EQ(t_Buffer[0], 'x');
   EXPECT_EQ(t_String.GetValue(nullptr, 10), 0);
+  EXPECT_EQ(TakeError(), 29);
   EXPECT_EQ(t_String.GetValue(t_Buffer, 4), 1);
+  EXPECT_EQ(TakeError(), 0);
   EXPECT_STREQ(t_Buffer, "abc");
 
   // Size 0 asks for the length as a decimal text.
   CStringProperty t_Twelve("t", &m_Set, "123456789012");
   memset(t_Buffer, 'x', sizeof t_Buffer);
+  NewLines();
   EXPECT_EQ(t_Twelve.GetValue(t_Buffer, 0), 1);
   EXPECT_EQ(std::string(t_Buffer, 3), std::string("12\0", 3));
   EXPECT_EQ(t_Buffer[3], 'x');
+  EXPECT_EQ(NewLines(), std::vector<std::string>{"deprecated Feature used: Stringproperties with GetProperty and length 0"});
 
   CStringProperty t_Empty("e", &m_Set, nullptr);
   EXPECT_EQ(t_Empty.GetValue(t_Buffer, 1), 1);
@@ -164,12 +170,15 @@ TEST_F(PropertyTest, GetValueSizes) {
   CLongProperty t_Long("l", &m_Set, -9);
   int32_t t_Value = 0;
   EXPECT_EQ(t_Long.GetValue(&t_Value, 3), 0);
+  EXPECT_EQ(TakeError(), 47);
   EXPECT_EQ(t_Long.GetValue(nullptr, 4), 0);
+  EXPECT_EQ(TakeError(), 29);
   EXPECT_EQ(t_Long.GetValue(&t_Value, 4), 1);
   EXPECT_EQ(t_Value, -9);
   CDoubleProperty t_Double("d", &m_Set, 0.5);
   double t_Read = 0;
   EXPECT_EQ(t_Double.GetValue(&t_Read, 7), 0);
+  EXPECT_EQ(TakeError(), 47);
   EXPECT_EQ(t_Double.GetValue(&t_Read, 8), 1);
   EXPECT_EQ(t_Read, 0.5);
 }
@@ -192,8 +201,11 @@ TEST_F(PropertyTest, AccessFlags) {
   CStringProperty t_ReadOnly("r", &m_Set, "old");
   t_ReadOnly.SetAccess(CProperty::kReadable);
   EXPECT_EQ(t_ReadOnly.SetValue("new"), 0);
+  EXPECT_EQ(TakeError(), 3);
   EXPECT_EQ(t_ReadOnly.SetValueText("new"), 0);
+  EXPECT_EQ(TakeError(), 3);
   EXPECT_EQ(t_ReadOnly.SetValueLong(3), 0);
+  EXPECT_EQ(TakeError(), 3);
   EXPECT_EQ(Text(t_ReadOnly.GetValueString()), "old");
   // The raw setters and Assign do not ask.
   t_ReadOnly.SetString("raw");
@@ -206,11 +218,15 @@ TEST_F(PropertyTest, AccessFlags) {
   t_Secret.SetAccess(CProperty::kWritable);
   char t_Buffer[16] = "untouched";
   EXPECT_EQ(t_Secret.GetValue(t_Buffer, sizeof t_Buffer), 0);
+  EXPECT_EQ(TakeError(), 2);
   EXPECT_STREQ(t_Buffer, "untouched");
   CEString t_Text("kept");
+  NewLines();
   t_Secret.GetValueText(t_Text);
   t_Secret.GetNameValueText(t_Text);
+  t_Secret.Trace();
   EXPECT_EQ(Text(t_Text), "kept");
+  EXPECT_EQ(NewLines(), std::vector<std::string>(3, "Protected Property = Kein Zugriff"));
   EXPECT_EQ(t_Secret.GetProtectedText(t_Text), 1);
   EXPECT_EQ(Text(t_Text), "ProtectedProperty Kein Zugriff");
   EXPECT_EQ(t_Source.GetProtectedText(t_Text), 1);
@@ -220,6 +236,48 @@ TEST_F(PropertyTest, AccessFlags) {
   int32_t t_Value = 0;
   EXPECT_EQ(t_Number.GetValue(&t_Value, 4), 0);
   EXPECT_EQ(t_Number.SetValue(&t_Value), 0);
+  // The first error of a sequence stays the current one.
+  EXPECT_EQ(TakeError(), 2);
+
+  // A thread without an error state gets the same results and no message.
+  delete g_ErrorThreadVar.Get();
+  g_ErrorThreadVar.Set(nullptr);
+  EXPECT_EQ(t_Number.GetValue(&t_Value, 4), 0);
+  EXPECT_EQ(t_ReadOnly.SetValue("x"), 0);
+  t_Secret.Trace();
+  EXPECT_EQ(CStringProperty("b", &m_Set, "maybe").GetBool(), 0);
+}
+
+TEST_F(PropertyTest, TraceLines) {
+  CBoolProperty t_Bool("b", &m_Set, 2);
+  CBoolProperty t_False("f", &m_Set, 0);
+  CLongProperty t_Long("l", &m_Set, -3);
+  CDoubleProperty t_Double("d", &m_Set, 1.5);
+  CPtrProperty t_Ptr("p", &m_Set, reinterpret_cast<void*>(uintptr_t{0x1234abcd9}));
+  CStringProperty t_String("s", &m_Set, "a %s text");
+  CStringProperty t_Empty("", &m_Set, nullptr);
+  CStringProperty t_Long449("x", &m_Set, std::string(449, 'y').c_str());
+  CStringProperty t_Long450("z", &m_Set, (std::string(450, 'y') + "tail").c_str());
+  NewLines();
+  for (const CProperty* t_pProperty : std::initializer_list<const CProperty*>{
+           &t_Bool, &t_False, &t_Long, &t_Double, &t_Ptr, &t_String, &t_Empty, &t_Long449, &t_Long450})
+    t_pProperty->Trace();
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"Property b = TRUE", "Property f = FALSE", "Property l = -3",
+                                                  "Property d = 1.500000", "Property p = 0x1234abcd9",
+                                                  "Property s = a %s text", "Property (null) = (null)",
+                                                  "Property x = " + std::string(449, 'y'),
+                                                  "Property z = " + std::string(450, 'y') + "..."}));
+
+  CStringProperty t_Odd("odd", &m_Set, "-1");
+  EXPECT_EQ(t_Odd.GetBool(), 1);
+  CLongProperty t_Number("n", &m_Set, 1);
+  t_Number.SetValueText(nullptr);
+  CBoolProperty t_Flag("g", &m_Set, 1);
+  t_Flag.SetValueText(nullptr);
+  EXPECT_EQ(atol_zub(nullptr), 0);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"Property 'odd' with invalid boolean value '-1'!",
+                                                  "atol_zub called with NULL", "atoi_zub called with NULL",
+                                                  "atol_zub called with NULL"}));
 }
 
 TEST_F(PropertyTest, ClonesKeepValueAndAccess) {

@@ -34,6 +34,8 @@ bool GetFileStatus(const char* a_pPath, FileStatus& a_Status) {
   a_Status.mode = status.st_mode;
   a_Status.size = status.st_size;
   a_Status.modified = status.st_mtime;
+  a_Status.device = status.st_dev;
+  a_Status.inode = status.st_ino;
   return true;
 }
 

@@ -18,6 +18,9 @@ struct FileStatus {
   int64_t size = 0;
   // Seconds since 1970.
   int64_t modified = 0;
+  // Together they name the file whatever path leads to it.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 bool GetCurrentDirectory(std::string& a_Path);
