@@ -5,6 +5,7 @@
 
 #include "base/AFile.h"
 #include "base/CError.h"
+#include "base/Utility.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
 
@@ -41,7 +42,9 @@ bool HasDrive(const char* a_pText) { return a_pText != nullptr && a_pText[0] != 
 
 void RaiseDirectoryError(int32_t a_Line) { CError::SetError(kDirectoryError, kSource, a_Line, nullptr); }
 
-CEString ErrorText(int a_Code) { return CEString(platform::SystemErrorText(a_Code).c_str()); }
+// The C library's text for an error; the system's text is GetSystemErrorText.
+CEString RuntimeErrorText(int a_Code) { return CEString(platform::SystemErrorText(a_Code).c_str()); }
+CEString SystemErrorText(int a_Code) { return GetSystemErrorText(static_cast<uint32_t>(a_Code)); }
 
 // A message format of this unit with its two "%s" filled. The formats come
 // from callers, so they are never handed to printf themselves.
@@ -63,11 +66,12 @@ CEString FillFormat(const char* a_pFormat, const char* a_pFirst, const char* a_p
   return t_Text;
 }
 
-// Error 118 and the message, filled with the text and the error's text.
-// The system's error stays for the caller, whatever writing the trace does.
-int32_t FailWith(int32_t a_Line, const char* a_pFormat, const char* a_pText, int a_Error) {
+// Error 118 and the message filled with the text and the error's text. The
+// system's error stays for the caller, whatever writing the trace does.
+int32_t FailWith(int32_t a_Line, const char* a_pFormat, const char* a_pText, int a_Error,
+                 CEString (*a_pErrorText)(int) = RuntimeErrorText) {
   RaiseDirectoryError(a_Line);
-  CError::Info("%s", static_cast<const char*>(FillFormat(a_pFormat, a_pText, ErrorText(a_Error))));
+  CError::Info("%s", static_cast<const char*>(FillFormat(a_pFormat, a_pText, a_pErrorText(a_Error))));
   platform::SetLastSystemError(a_Error);
   return 0;
 }
@@ -253,7 +257,7 @@ int32_t DoMakeDirectory(const char* a_pPath) {
         a_pPath);
     return 1;
   }
-  return FailWith(__LINE__, kCannotMake, OrNull(a_pPath), t_Error);
+  return FailWith(__LINE__, kCannotMake, OrNull(a_pPath), t_Error, SystemErrorText);
 }
 
 int32_t CPathUtils::RemoveDirectory(const char* a_pPath) {
@@ -577,7 +581,8 @@ int32_t CEPathString::Normalize() {
 int32_t CEPathString::ReportError(const char* a_pFormat, const char* a_pArgument) {
   const int t_Error = platform::LastSystemError();
   m_Error = static_cast<uint32_t>(t_Error);
-  if (a_pFormat != nullptr && *a_pFormat != '\0') FailWith(__LINE__, a_pFormat, OrEmpty(a_pArgument), t_Error);
+  if (a_pFormat != nullptr && *a_pFormat != '\0')
+    FailWith(__LINE__, a_pFormat, OrEmpty(a_pArgument), t_Error, SystemErrorText);
   return 0;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "base/TestErrorState.h"
+#include "base/Utility.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -186,7 +186,7 @@ TEST_F(CEPathStringDirTest, DirectoriesThatCannotBeMade) {
       "CPathUtils::MakeDirectory: SystemError " + std::to_string(ENOTDIR) + " while trying to create '" +
           In("file/sub") + "' . Please refer to MSDN for errormessage.",
       "Kann das Verzeichnis '" + In("file/sub") + "' nicht anlegen.",
-      "Fehler: " + std::string(strerror(ENOTDIR))};
+      "Fehler: " + std::string(GetSystemErrorText(ENOTDIR))};
   for (const std::string& t_Line : t_Expected) {
     EXPECT_NE(std::find(t_Lines.begin(), t_Lines.end(), t_Line), t_Lines.end()) << t_Line;
   }
