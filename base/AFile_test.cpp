@@ -1,6 +1,8 @@
 #include "base/AFile.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/CError.h"
@@ -224,6 +227,39 @@ TEST_F(AFileTest, SizesOfZeroAndBeyond32BitsTransferNothing) {
   EXPECT_EQ(t_File.Read(t_Buffer, 0x10000, 0x10000), 0) << "4 GiB does not fit the byte counter";
   EXPECT_EQ(std::string(t_Buffer, 4), "qqqq");
   EXPECT_EQ(t_File.Write(nullptr, 0, 0), 1);
+}
+
+// A pipe delivers its bytes in parts, and a signal interrupts the waiting
+// read in between: one Read still brings all of them.
+TEST_F(AFileTest, ReadGoesOnOverPartialTransfersAndInterruptions) {
+  int t_Pipe[2];
+  ASSERT_EQ(pipe(t_Pipe), 0);
+  struct sigaction t_Action = {};
+  t_Action.sa_handler = [](int) {};
+  sigemptyset(&t_Action.sa_mask);
+  t_Action.sa_flags = 0;  // no SA_RESTART: the read sees EINTR
+  struct sigaction t_Previous;
+  ASSERT_EQ(sigaction(SIGUSR1, &t_Action, &t_Previous), 0);
+  AFile t_File(("/proc/self/fd/" + std::to_string(t_Pipe[0])).c_str());
+  ASSERT_EQ(t_File.OpenRead(), 1);
+  const pthread_t t_Reader = pthread_self();
+  std::thread t_Writer([&] {
+    EXPECT_EQ(write(t_Pipe[1], "0123", 4), 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pthread_kill(t_Reader, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(t_Pipe[1], "456789", 6), 6);
+  });
+  char t_Buffer[11] = {};
+  uint32_t t_Read = 0;
+  EXPECT_EQ(t_File.Read(t_Buffer, 1, 10, t_Read), 1);
+  t_Writer.join();
+  EXPECT_EQ(t_Read, 10u);
+  EXPECT_STREQ(t_Buffer, "0123456789");
+  EXPECT_EQ(CurrentError(), 0);
+  sigaction(SIGUSR1, &t_Previous, nullptr);
+  close(t_Pipe[0]);
+  close(t_Pipe[1]);
 }
 
 TEST_F(AFileTest, LengthOfAClosedFileOpensItForReading) {
