@@ -200,8 +200,12 @@ TEST_F(PropertyTest, SetValueOfNullStoresZero) {
 TEST_F(PropertyTest, AccessFlags) {
   CStringProperty t_ReadOnly("r", &m_Set, "old");
   t_ReadOnly.SetAccess(CProperty::kReadable);
+  NewLines();
   EXPECT_EQ(t_ReadOnly.SetValue("new"), 0);
   EXPECT_EQ(TakeError(), 3);
+  const std::vector<std::string> t_Lines = NewLines();
+  ASSERT_EQ(t_Lines.size(), 1u);
+  EXPECT_EQ(t_Lines[0].rfind("Error: Setting error 3 in ..\\Property(", 0), 0u) << t_Lines[0];
   EXPECT_EQ(t_ReadOnly.SetValueText("new"), 0);
   EXPECT_EQ(TakeError(), 3);
   EXPECT_EQ(t_ReadOnly.SetValueLong(3), 0);
