@@ -1,5 +1,4 @@
 #include "base/CError.h"
+#include "base/COsVersionInfo.h"
 
-// The operating-system report belongs to the system information; until it
-// is built there is nothing to write.
-void CError::TraceOsReport() {}
+void CError::TraceOsReport() { COsVersionInfo().Trace(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CError.h"
 #include "platform/Registry.h"
 #include "platform/SystemFacts.h"
 
@@ -121,6 +122,7 @@ COsVersionInfo::COsVersionInfo() { ReadWin32(); }
 COsVersionInfo::COsVersionInfo(const COsVersionFacts& a_Facts) { Apply(a_Facts); }
 
 void COsVersionInfo::ReadWin32() {
+  CError::Info("COsVersionInfo::ReadWin32()");
   Apply(ReadSystemOsVersionFacts());
 }
 
@@ -329,4 +331,25 @@ CEString COsVersionInfo::GetDescription() const {
   t_Result += t_BuildText;
   t_Result += t_Extra;
   return t_Result;
+}
+
+void COsVersionInfo::Trace() const {
+  const COsVersionFacts& t_F = m_Facts;
+  CError::Info("OS version information:");
+  if (t_F.m_UnixId != 0) {
+    CError::Info("    Native/Unix: uname(): %s %s %s %s", static_cast<const char*>(t_F.m_UnixSysname),
+                 static_cast<const char*>(t_F.m_UnixRelease), static_cast<const char*>(t_F.m_UnixVersion),
+                 static_cast<const char*>(t_F.m_UnixMachine));
+  } else {
+    CError::Info("    Native/Win32: GetVersion(): 0x%x", t_F.m_VersionValue);
+    CError::Info("    Native/Win32: GetVersionEx(): %d.%d.%x, platform: 0x%x", t_F.m_Major, t_F.m_Minor, t_F.m_Build,
+                 t_F.m_PlatformId);
+    if (t_F.m_ExtendedOk) {
+      CError::Info(
+          "    Native/Win32: GetVersionEx(EX): %d.%d.%x, platform: 0x%x, product: 0x%x, suite: 0x%x, servicepack: %d.%d",
+          t_F.m_Major, t_F.m_Minor, t_F.m_Build, t_F.m_PlatformId, t_F.m_ProductType, t_F.m_SuiteMask,
+          t_F.m_ServicePackMajor, t_F.m_ServicePackMinor);
+    }
+  }
+  CError::Info("    Description: %s", static_cast<const char*>(GetDescription()));
 }

@@ -66,12 +66,14 @@ class COsVersionInfo {
   explicit COsVersionInfo(const COsVersionFacts& a_Facts);
   virtual ~COsVersionInfo() = default;
 
-  // The system's facts into the fields.
+  // The system's facts into the fields; a line first when the thread traces.
   void ReadWin32();
   // The fields from a facts record (steps 3 to 7 of the reader).
   void Apply(const COsVersionFacts& a_Facts);
   CEString GetDescription() const;
   CEString GetCitrixText() const;
+  // The report into the calling thread's trace.
+  void Trace() const;
 
   int32_t IsTerminalServer() const;
   void ReadCitrix();
