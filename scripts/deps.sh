@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev libx11-dev)
 # The full JDK: JNI headers for the bridges, and a VM with AWT for their tests.
 packages+=(openjdk-17-jdk)
+# The renderer draws with cairo (its PDF, PostScript, SVG and image surfaces).
+packages+=(libcairo2-dev)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)
   # A locale with a decimal comma: numbers must not follow the process locale.
@@ -14,6 +16,10 @@ if [ "${1:-test}" = test ]; then
   packages+=(junit4)
   # The code-page tables are checked against Python's codecs (and glibc's iconv).
   packages+=(python3)
+  # The renderer's output read back by tools of others: PNG pages with
+  # libpng, PDF and PostScript with poppler and Ghostscript, SVG with rsvg
+  # and xmllint.
+  packages+=(libpng-dev poppler-utils ghostscript librsvg2-bin libxml2-utils)
   # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang libclang-rt-14-dev)
 fi
