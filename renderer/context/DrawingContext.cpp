@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 
+#include "base/CError.h"
 #include "renderer/context/Downscale.h"
 #include "renderer/context/PatternHolder.h"
-#include "renderer/context/RendererTrace.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void DrawingContext::replaceCairo(cairo_t* a_pCairo) {
 }
 
 bool DrawingContext::refuse(const char* a_pOperation, const char* a_pReason) {
-  RendererWarning("DrawingContext::%s refused: %s", a_pOperation, a_pReason);
+  CError::Warning("DrawingContext::%s refused: %s", a_pOperation, a_pReason);
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "renderer/context/PatternHolder.h"
 #include "renderer/context/testing/PngFile.h"
+#include "renderer/context/testing/TraceCapture.h"
 
 namespace {
 
@@ -268,11 +269,15 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"font size beyond doubles", [](DrawingContext& a_C) { a_C.setFontSize(1e300); }},
       {"font matrix of NaN", [](DrawingContext& a_C) { a_C.setFontMatrix(Matrix(NAN, 0, 0, 1, 0, 0)); }},
   };
+  testing_trace::TraceCapture t_Trace;
   for (const auto& [t_pName, t_Call] : t_Cases) {
     cairo_surface_t* t_pImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
     {
       DrawingContext t_Context(t_pImage);
+      const size_t t_Traced = t_Trace.text().size();
       t_Call(t_Context);
+      const std::string t_Lines = t_Trace.text().substr(t_Traced);
+      EXPECT_NE(t_Lines.find(" refused: "), std::string::npos) << t_pName << " was not traced";
       EXPECT_EQ(t_Context.status(), CAIRO_STATUS_SUCCESS) << t_pName << ": " << t_Context.statusText();
       EXPECT_EQ(t_Context.frameDepth(), 0u) << t_pName;
       t_Context.setIdentityMatrix();

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/CError.h"
 #include "renderer/context/Downscale.h"
-#include "renderer/context/RendererTrace.h"
 #include "renderer/include/ZubRendererImageWriter.h"
 
 int32_t PixelSide(double a_Side) {
@@ -29,7 +29,7 @@ cairo_surface_t* CreateImage(double a_Width, double a_Height, cairo_format_t a_F
   const int32_t t_Width = PixelSide(a_Width);
   const int32_t t_Height = PixelSide(a_Height);
   if (t_Width == 0 || t_Height == 0) {
-    RendererError("SurfaceHolder::%s: no image of %f x %f pixels (each side 1 to %d)", a_pWhat, a_Width, a_Height,
+    CError::Error("SurfaceHolder::%s: no image of %f x %f pixels (each side 1 to %d)", a_pWhat, a_Width, a_Height,
                   kMaxPixelSide);
     return nullptr;
   }
@@ -158,7 +158,7 @@ bool SurfaceHolder::createSubSurface(const Rectangle& a_Rectangle) {
       m_pSubSurface = t_pSub;
       m_SubRectangle = a_Rectangle;
     } else {
-      RendererError("SurfaceHolder::createSubSurface: no sub-surface (%f, %f, %f, %f): %s", a_Rectangle.x,
+      CError::Error("SurfaceHolder::createSubSurface: no sub-surface (%f, %f, %f, %f): %s", a_Rectangle.x,
                     a_Rectangle.y, a_Rectangle.width, a_Rectangle.height,
                     cairo_status_to_string(cairo_surface_status(t_pSub)));
       cairo_surface_destroy(t_pSub);
@@ -288,7 +288,7 @@ void SurfaceHolder::createSimilar(SurfaceHolder& a_Result, double a_Height, doub
   }
   if (t_pSimilar == nullptr || cairo_surface_status(t_pSimilar) != CAIRO_STATUS_SUCCESS) {
     std::fputs("createSimilar Failed!!!!!\n", stderr);
-    RendererError("SurfaceHolder::createSimilar: no surface of %f x %f", a_Width, a_Height);
+    CError::Error("SurfaceHolder::createSimilar: no surface of %f x %f", a_Width, a_Height);
     if (t_pSimilar != nullptr) {
       cairo_surface_destroy(t_pSimilar);
     }
@@ -304,11 +304,11 @@ void SurfaceHolder::createSimilar(SurfaceHolder& a_Result, double a_Height, doub
 
 bool SurfaceHolder::writePage(const char* a_pFileName) {
   if (a_pFileName == nullptr) {
-    RendererError("SurfaceHolder::writePage: the page has no file name");
+    CError::Error("SurfaceHolder::writePage: the page has no file name");
     return false;
   }
   if (m_pSurface == nullptr) {
-    RendererError("SurfaceHolder::writePage: no surface for '%s'", a_pFileName);
+    CError::Error("SurfaceHolder::writePage: no surface for '%s'", a_pFileName);
     return false;
   }
   if (!isRasterSurface() && (m_XDpi != 72.0 || m_YDpi != 72.0)) {
@@ -355,7 +355,7 @@ bool SurfaceHolder::writeThroughImageWriter(const char* a_pFileName) {
     t_Width = std::min<int64_t>(PixelSide(m_Width), t_ImageWidth - t_X);
     t_Height = std::min<int64_t>(PixelSide(m_Height), t_ImageHeight - t_Y);
     if (t_Width <= 0 || t_Height <= 0) {
-      RendererError("SurfaceHolder::writePage: the page (%f x %f) lies outside the image", m_Width, m_Height);
+      CError::Error("SurfaceHolder::writePage: the page (%f x %f) lies outside the image", m_Width, m_Height);
       return false;
     }
   }
@@ -382,7 +382,7 @@ bool SurfaceHolder::writeRasterised(const char* a_pFileName) {
   const cairo_status_t t_Status = cairo_status(t_pCairo);
   cairo_destroy(t_pCairo);
   if (t_Status != CAIRO_STATUS_SUCCESS) {
-    RendererError("SurfaceHolder::writePage: the page could not be rasterised for '%s': %s", a_pFileName,
+    CError::Error("SurfaceHolder::writePage: the page could not be rasterised for '%s': %s", a_pFileName,
                   cairo_status_to_string(t_Status));
     return false;
   }
@@ -393,7 +393,7 @@ bool SurfaceHolder::writePng(const char* a_pFileName) {
   const cairo_status_t t_Status = cairo_surface_write_to_png(effectiveSurface(), a_pFileName);
   if (t_Status != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "PNG WRITE FAILED: %s\n", cairo_status_to_string(t_Status));
-    RendererError("PNG WRITE FAILED: %s (%s)", cairo_status_to_string(t_Status), a_pFileName);
+    CError::Error("PNG WRITE FAILED: %s (%s)", cairo_status_to_string(t_Status), a_pFileName);
     return false;
   }
   return true;

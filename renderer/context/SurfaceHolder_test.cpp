@@ -10,6 +10,7 @@
 #include <string>
 
 #include "renderer/context/testing/PngFile.h"
+#include "renderer/context/testing/TraceCapture.h"
 
 namespace {
 
@@ -230,11 +231,17 @@ TEST_F(SurfaceHolderTest, PixelsTheWriterCannotTakeBecomeAPng) {
 TEST_F(SurfaceHolderTest, AFailedPngIsReportedAndAnswersFalse) {
   SurfaceHolder t_Holder;
   t_Holder.createSurface(SurfaceHolder::kImage, 2, 2, nullptr);
+  testing_trace::TraceCapture t_Trace;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(t_Holder.writePage(file("missing/dir/x.png").c_str()));
   const std::string t_Error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(t_Error.rfind("PNG WRITE FAILED: ", 0), 0u) << t_Error;
   EXPECT_EQ(t_Error.back(), '\n');
+  // The trace line names the file too.
+  const std::string t_Traced = t_Trace.text();
+  EXPECT_NE(t_Traced.find(t_Error.substr(0, t_Error.size() - 1) + " (" + file("missing/dir/x.png") + ")"),
+            std::string::npos)
+      << t_Traced;
 }
 
 TEST_F(SurfaceHolderTest, SimilarSurfacesTakeTheContentAndResolution) {
