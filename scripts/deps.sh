@@ -5,6 +5,8 @@ set -euo pipefail
 
 # libx11-dev: Xlib, for the window lookup of the engine-wrapper library.
 packages=(build-essential cmake ninja-build pkg-config liblog4cpp5-dev libx11-dev)
+# libcurl: loaded at run time by the URL download; its header gives the types.
+packages+=(libcurl4 libcurl4-openssl-dev)
 # The full JDK: JNI headers for the bridges, and a VM with AWT for their tests.
 packages+=(openjdk-17-jdk)
 # The renderer draws with cairo (its PDF, PostScript, SVG and image surfaces).
