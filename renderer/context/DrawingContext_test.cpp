@@ -309,6 +309,32 @@ TEST_F(DrawingContextTest, SavesAndGroupsNest) {
   EXPECT_EQ(pixel(3, 3), 0xFF0000FFu);
 }
 
+TEST_F(DrawingContextTest, HoldersServeAsSourcesAndMasks) {
+  SurfaceHolder t_Coverage;
+  t_Coverage.createImageSurface(8, 8, CAIRO_FORMAT_A8);
+  cairo_t* t_pCairo = cairo_create(t_Coverage.surface());
+  cairo_rectangle(t_pCairo, 0, 0, 4, 8);
+  cairo_fill(t_pCairo);
+  cairo_destroy(t_pCairo);
+
+  m_Context.setSourceRgb(1, 0, 0);
+  m_Context.mask(PatternHolder(t_Coverage));
+  EXPECT_EQ(pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(pixel(6, 1), 0u);
+
+  SurfaceHolder t_Picture;
+  t_Picture.createImageSurface(8, 8, CAIRO_FORMAT_RGB24);
+  m_Context.setSourceFiltered(CAIRO_FILTER_NEAREST, t_Picture);
+  cairo_surface_t* t_pSource = nullptr;
+  cairo_pattern_get_surface(cairo_get_source(m_Context.cairo()), &t_pSource);
+  EXPECT_EQ(t_pSource, t_Picture.surface());
+  EXPECT_EQ(cairo_pattern_get_filter(cairo_get_source(m_Context.cairo())), CAIRO_FILTER_NEAREST);
+  m_Context.maskSurface(t_Coverage, 4, 0);  // black where the coverage lies, moved right by 4
+  EXPECT_EQ(pixel(6, 1), 0xFF000000u);
+  EXPECT_EQ(pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(m_Context.status(), CAIRO_STATUS_SUCCESS);
+}
+
 TEST(DrawingContextWithoutCairoTest, NothingCrashesAndNothingIsValid) {
   DrawingContext t_Context;
   t_Context.moveTo(1, 1);

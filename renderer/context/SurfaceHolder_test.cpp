@@ -118,6 +118,37 @@ TEST_F(SurfaceHolderTest, AnEmptyNameIsTheOutputNameItself) {
   EXPECT_NE(t_Info.find("595 x 842 pts"), std::string::npos) << t_Info;
 }
 
+TEST_F(SurfaceHolderTest, VectorSurfacesWriteFilesThatOtherToolsRead) {
+  {
+    SurfaceHolder t_Svg;
+    t_Svg.createSurface(SurfaceHolder::kSvg11, 20, 30, file("page.svg").c_str());
+    Fill(t_Svg, 10, 5, 10, 10, 0, 1, 0);
+    t_Svg.showPage();
+    SurfaceHolder t_Ps;
+    t_Ps.createSurface(SurfaceHolder::kPostScript, 842, 595, file("page.ps").c_str());
+    Fill(t_Ps, 100, 100, 50, 40, 0, 0, 1);
+    t_Ps.showPage();
+  }  // the last references finish the files
+  EXPECT_EQ(Run("xmllint --noout '" + file("page.svg") + "'"), "");
+  EXPECT_NE(Run("cat '" + file("page.svg") + "'").find("version=\"1.1\""), std::string::npos);
+  Run("rsvg-convert --dpi-x 72 --dpi-y 72 -o '" + file("svg.png") + "' '" + file("page.svg") + "'");
+  const testing_png::Image t_Svg = ReadPng(file("svg.png"));
+  ASSERT_EQ(t_Svg.width, 30u);
+  ASSERT_EQ(t_Svg.height, 20u);
+  EXPECT_EQ(std::memcmp(t_Svg.at(15, 10), "\x00\xFF\x00\xFF", 4), 0);
+  EXPECT_EQ(t_Svg.at(5, 10)[3], 0);
+  // PostScript's y axis points up: the rectangle's box from the page's foot.
+  const std::string t_Box = Run("gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=bbox '" + file("page.ps") + "'");
+  std::smatch t_Match;
+  ASSERT_TRUE(
+      std::regex_search(t_Box, t_Match, std::regex("%%HiResBoundingBox: ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)")))
+      << t_Box;
+  const double t_Expected[4] = {100, 702, 150, 742};
+  for (int t_Index = 0; t_Index < 4; ++t_Index) {
+    EXPECT_NEAR(std::stod(t_Match[t_Index + 1]), t_Expected[t_Index], 0.1) << t_Box;
+  }
+}
+
 TEST_F(SurfaceHolderTest, PagesGrowTheImageAndMakeSubSurfaces) {
   SurfaceHolder t_Holder;
   t_Holder.createSurface(SurfaceHolder::kImage, 100, 100, nullptr);
