@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +90,8 @@ class TestHttpServer {
     t_Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t t_Length = sizeof t_Address;
     if (bind(m_Listener, reinterpret_cast<sockaddr*>(&t_Address), sizeof t_Address) != 0 ||
-        listen(m_Listener, 8) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&t_Address), &t_Length) != 0) {
+        listen(m_Listener, 8) != 0 ||
+        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&t_Address), &t_Length) != 0) {
       ADD_FAILURE() << "no listening socket";
     }
     m_Port = ntohs(t_Address.sin_port);
@@ -325,6 +329,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Target::kServer, "/to-file", "the URL could not be opened (1: "},
                       FailureCase{Target::kAsIs, "file:///etc/passwd", "the URL could not be opened (1: "},
                       FailureCase{Target::kAsIs, "gopher://127.0.0.1:9/", "the URL could not be opened (1: "}));
+
+TEST_F(CUrlDownloadTest, AFileThatCannotBeWrittenFailsAndIsRemoved) {
+  // Writes beyond 200000 bytes fail (EFBIG) instead of raising SIGXFSZ.
+  rlimit t_Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &t_Old), 0);
+  rlimit t_Small = t_Old;
+  t_Small.rlim_cur = 200000;
+  const auto t_OldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &t_Small), 0);
+  CUrlDownload t_Download;
+  CEString t_Name;
+  const int32_t t_Result = t_Download.Download(m_Server.Url("/big").c_str(), t_Name);
+  setrlimit(RLIMIT_FSIZE, &t_Old);
+  signal(SIGXFSZ, t_OldHandler);
+  EXPECT_EQ(t_Result, 0);
+  EXPECT_TRUE(t_Name.IsEmpty());
+  EXPECT_TRUE(TempFiles().empty());
+  const std::string t_Trace = Trace();
+  const size_t t_Line = t_Trace.find(m_Server.Url("/big") + ": writing the file failed after ");
+  ASSERT_NE(t_Line, std::string::npos) << t_Trace;
+  EXPECT_NE(t_Trace.find(" bytes: File too large\r\n", t_Line), std::string::npos) << t_Trace;
+}
+
+// An https server of Python's, with a certificate that nobody signed, for
+// one connection.
+TEST_F(CUrlDownloadTest, AnHttpsServerWithoutATrustedCertificateIsRefused) {
+  const fs::path t_Certificate = m_Dir / "cert.pem";
+  const fs::path t_Key = m_Dir / "key.pem";
+  const std::string t_MakeCertificate =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+      t_Key.string() + " -out " + t_Certificate.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(t_MakeCertificate.c_str()), 0);
+  const fs::path t_Script = m_Dir / "serve.py";
+  std::ofstream(t_Script) << R"(import socket, ssl, sys
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+listener.settimeout(10)
+print(listener.getsockname()[1], flush=True)
+try:
+    connection, _ = listener.accept()
+    connection.settimeout(10)
+    tls = context.wrap_socket(connection, server_side=True)
+    tls.recv(4096)
+    tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok")
+except Exception:
+    pass
+)";
+  const std::string t_Command = "python3 " + t_Script.string() + " " + t_Certificate.string() + " " + t_Key.string();
+  FILE* t_pServer = popen(t_Command.c_str(), "r");
+  ASSERT_NE(t_pServer, nullptr);
+  int t_Port = 0;
+  ASSERT_EQ(fscanf(t_pServer, "%d", &t_Port), 1);
+  const std::string t_Url = "https://127.0.0.1:" + std::to_string(t_Port) + "/";
+  CUrlDownload t_Download;
+  CEString t_Name;
+  EXPECT_EQ(t_Download.Download(t_Url.c_str(), t_Name), 0);
+  pclose(t_pServer);
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_NE(Trace().find(t_Url + ": the URL could not be opened (60: "), std::string::npos) << Trace();
+}
 
 TEST_F(CUrlDownloadTest, ReadsArePulledInPiecesOfTheCallersSize) {
   CUrlDownload t_Download;

@@ -18,6 +18,8 @@ if [ "${1:-test}" = test ]; then
   packages+=(junit4)
   # The code-page tables are checked against Python's codecs (and glibc's iconv).
   packages+=(python3)
+  # The URL download's https test makes its certificate with openssl.
+  packages+=(openssl)
   # The renderer's output read back by tools of others: PNG pages with
   # libpng, PDF and PostScript with poppler and Ghostscript, SVG with rsvg
   # and xmllint.
