@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, CUrlDownloadSuccessTest,
                                            SuccessCase{"/redirect", SmallBody, true},
                                            SuccessCase{"/empty", NoBody, false}));
 
-// Where a failing download is pointed: a path of the test server, a port on
-// which nobody listens, or the URL as it stands.
+// Where a failing download is pointed: a path of the test server, the URL
+// with PORT replaced by a port on which nobody listens, or the URL as it stands.
 enum class Target { kServer, kRefused, kAsIs };
 
 struct FailureCase {
@@ -310,7 +310,7 @@ TEST_P(CUrlDownloadFailureTest, FailsWithoutLeavingAFileAndSaysWhy) {
   const FailureCase& t_Case = GetParam();
   std::string t_Url = t_Case.url;
   if (t_Case.target == Target::kServer) t_Url = m_Server.Url(t_Case.url);
-  if (t_Case.target == Target::kRefused) t_Url = "http://127.0.0.1:" + std::to_string(RefusedPort()) + t_Case.url;
+  if (t_Case.target == Target::kRefused) t_Url.replace(t_Url.find("PORT"), 4, std::to_string(RefusedPort()));
   CUrlDownload t_Download;
   CEString t_Name("stale");
   EXPECT_EQ(t_Download.Download(t_Url.c_str(), t_Name), 0);
@@ -324,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, CUrlDownloadFailureTest,
     ::testing::Values(FailureCase{Target::kServer, "/missing", "the server answered with status 404"},
                       FailureCase{Target::kServer, "/cut", "the transfer broke off after 50000 bytes (18: "},
-                      FailureCase{Target::kRefused, "/big", "the URL could not be opened (7: "},
+                      FailureCase{Target::kRefused, "http://127.0.0.1:PORT/big", "the URL could not be opened (7: "},
+                      // ftp is allowed: it gets as far as connecting
+                      FailureCase{Target::kRefused, "ftp://127.0.0.1:PORT/a", "the URL could not be opened (7: "},
                       FailureCase{Target::kServer, "/loop", "the URL could not be opened (47: "},
                       FailureCase{Target::kServer, "/to-file", "the URL could not be opened (1: "},
                       FailureCase{Target::kAsIs, "file:///etc/passwd", "the URL could not be opened (1: "},
