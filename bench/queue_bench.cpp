@@ -420,7 +420,8 @@ std::vector<CArgument> JobCells(const char* code, const CArgument& handle, std::
 // host, from a client without Java: the request and its reply each carry the
 // value. Negative when there is no job host beside this program.
 double HostSetTime(int runs, int sets, uint32_t windowSize) {
-  // Beside this program, where the engines lie too.
+  // Beside this program; the host finds the print stand-in on the library
+  // path (LD_LIBRARY_PATH=<build>/standins, as scripts/run-bench sets it).
   const std::string host = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Fail)) + "jobhost";
   if (access(host.c_str(), X_OK) != 0) return -1;
   const std::string name = ObjectName("host");

@@ -8,7 +8,11 @@
 # kelvu_java_test(NAME CLASS class CLASSPATH jar... [LIBRARY_PATH dir] [ENVIRONMENT var=value...]
 #                 [LABELS label...] [TIMEOUT seconds, 120 unless given])
 # runs one JUnit 4 test class in a real VM, with -Xcheck:jni: a JNI warning
-# fails the test as an assertion does.
+# fails the test as an assertion does. The VM and every jobhost it starts find
+# the stand-in engines by bare name (KELVU_STANDIN_ENVIRONMENT); LIBRARY_PATH
+# is the build's bin/ unless given.
+# KELVU_INPROCESS_LIBRARY_PATH: the library path of a VM that loads the
+# in-process bridge, whose copy beside the stand-ins comes first.
 find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
 include(UseJava)
 
@@ -26,6 +30,7 @@ if(KELVU_TESTS)
 endif()
 
 set(KELVU_JAVA_DIR ${CMAKE_BINARY_DIR}/java)
+set(KELVU_INPROCESS_LIBRARY_PATH ${KELVU_STANDIN_DIR}:${CMAKE_BINARY_DIR}/bin)
 
 function(kelvu_java_jar name)
   cmake_parse_arguments(J "" "" "SOURCES;DEPENDS" ${ARGN})
@@ -49,6 +54,7 @@ function(kelvu_java_test name)
     set(T_TIMEOUT 120)
   endif()
   list(APPEND T_CLASSPATH ${KELVU_JUNIT4_JAR} ${KELVU_HAMCREST_JAR})
+  set(environment ${KELVU_STANDIN_ENVIRONMENT} ${T_ENVIRONMENT})
   string(JOIN ":" classpath ${T_CLASSPATH})
   add_test(NAME ${name}
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${T_LIBRARY_PATH}
@@ -57,6 +63,6 @@ function(kelvu_java_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "java;${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "${T_ENVIRONMENT}"
+    ENVIRONMENT "${environment}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs:")
 endfunction()

@@ -1,7 +1,9 @@
-# kelvu_test(NAME SOURCES file... [LIBS lib...] [LABELS label...])
+# kelvu_test(NAME SOURCES file... [LIBS lib...] [LABELS label...] [ENVIRONMENT var=value...])
 #
 # One GoogleTest binary; its tests are discovered when CTest runs, so a build
 # never executes test code. Labels let the sanitizer pass skip what needs a VM.
+# KELVU_STANDIN_DIR (with its trailing '/') names the stand-in engines'
+# directory in the test's source.
 if(KELVU_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -12,9 +14,10 @@ function(kelvu_test name)
   if(NOT KELVU_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KELVU_STANDIN_DIR="${KELVU_STANDIN_DIR}/")
   # Discovered tests take a property only as one word, so several labels
   # travel as one joined label ("x11-java"); select them with a regex (-L x11).
   if(T_LABELS)
@@ -22,8 +25,12 @@ function(kelvu_test name)
   else()
     set(label unit)
   endif()
+  set(environment)
+  if(T_ENVIRONMENT)
+    set(environment ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
 endfunction()

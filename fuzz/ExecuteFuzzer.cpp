@@ -143,7 +143,7 @@ void (*g_resetPrintEngine)() = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartLogging();
-  g_engineDirectory = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&LLVMFuzzerInitialize));
+  g_engineDirectory = KELVU_STANDIN_DIR;
   // The very instance the loader opens later: the same path.
   platform::LibraryHandle printEngine = platform::OpenLibrary((g_engineDirectory + "zubprt32.dll").c_str());
   if (printEngine == nullptr) {

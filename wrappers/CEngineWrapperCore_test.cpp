@@ -69,13 +69,13 @@ const WrapperRoute kTestRoutes[] = {
     {nullptr, WrapperSlot::Ocr, nullptr},
 };
 
-// The print stand-in from beside this binary, and routes for the test's own
+// The print stand-in, and routes for the test's own
 // job idents.
 class StandInFixture : public testing::Test {
  protected:
   void Attach(const WrapperRoute* a_pRoutes) {
     g_handleManager = &manager;
-    manager.SetNativeLibPath(platform::DirectoryOfAddress(reinterpret_cast<const void*>(&TestDescription)).c_str());
+    manager.SetNativeLibPath(KELVU_STANDIN_DIR);
     SetTestWrapperRoutes(a_pRoutes);
     platform::LibraryHandle engine = nullptr;
     ASSERT_TRUE(CWrapper::LoadModule("print", &engine));

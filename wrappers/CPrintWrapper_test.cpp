@@ -41,7 +41,6 @@ std::string LongCell(int32_t a_Value) {
   return Bytes(cell);
 }
 
-std::string ExecutableDirectory() { return platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Bytes)); }
 
 }  // namespace
 
@@ -63,7 +62,7 @@ class PrintWrapperTest : public testing::Test {
  protected:
   void SetUp() override {
     g_handleManager = &manager;
-    manager.SetNativeLibPath(ExecutableDirectory().c_str());
+    manager.SetNativeLibPath(KELVU_STANDIN_DIR);
     platform::LibraryHandle engine = nullptr;
     ASSERT_TRUE(CWrapper::LoadModule("print", &engine));
     ASSERT_TRUE(control.Bind(engine));
@@ -214,7 +213,7 @@ KELVU_CHILD_ROLE(lackingPrintEngine) {
 }
 
 TEST(PrintWrapperLibrary, LackingExportStopsBindingAndIsRetriedOnTheNextJob) {
-  EXPECT_EQ(RunChild("lackingPrintEngine", {ExecutableDirectory() + "standins/print-lacking/"}), 0);
+  EXPECT_EQ(RunChild("lackingPrintEngine", {KELVU_STANDIN_DIR "print-lacking/"}), 0);
 }
 
 TEST_F(PrintWrapperTest, EnginePropertiesTravelWithTheirRealLength) {

@@ -83,7 +83,7 @@ TEST_F(WindowLookupTest, ParentCaptionWritesTheWindowForThePrintEngine) {
 
   CHandleManager manager{0};
   g_handleManager = &manager;
-  manager.SetNativeLibPath(platform::DirectoryOfAddress(reinterpret_cast<const void*>(&ForwardCallback)).c_str());
+  manager.SetNativeLibPath(KELVU_STANDIN_DIR);
   platform::LibraryHandle engine = nullptr;
   StandInClient control;
   ASSERT_TRUE(CWrapper::LoadModule("print", &engine));

@@ -13,7 +13,7 @@ using namespace print_engine;
 class PrintStandInTest : public testing::Test {
  protected:
   void SetUp() override {
-    library = platform::OpenLibrary("./zubprt32.dll");
+    library = platform::OpenLibrary(KELVU_STANDIN_DIR "zubprt32.dll");
     ASSERT_NE(library, nullptr) << platform::LastLibraryError();
     ASSERT_TRUE(control.Bind(library));
     control.Reset();
@@ -96,7 +96,7 @@ TEST_F(PrintStandInTest, FailingExportReportsItsError) {
 }
 
 TEST(PrintStandInVariant, LacksOnlyTheTwelfthExport) {
-  platform::LibraryHandle library = platform::OpenLibrary("./standins/print-lacking/zubprt32.dll");
+  platform::LibraryHandle library = platform::OpenLibrary(KELVU_STANDIN_DIR "print-lacking/zubprt32.dll");
   ASSERT_NE(library, nullptr) << platform::LastLibraryError();
   EXPECT_EQ(platform::FindSymbol(library, "ZubPrGetLastErrorText"), nullptr);
   EXPECT_NE(platform::FindSymbol(library, "ZubPrGetErrorText"), nullptr);

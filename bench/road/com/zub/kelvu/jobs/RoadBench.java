@@ -103,7 +103,7 @@ public final class RoadBench {
         String jar = System.getProperty("kelvu.bench.inprocess");
         List<String> lines = run(concat(onClientCpu, List.of(
                 new File(System.getProperty("java.home"), "bin/java").toString(),
-                "-Djava.library.path=" + BIN,
+                "-Djava.library.path=" + System.getProperty("kelvu.bench.inprocess.path"),
                 "-cp", jar,
                 "com.zub.kelvu.jobs.InProcessBench", Integer.toString(runs), Integer.toString(operations))));
         for (String line : lines) {

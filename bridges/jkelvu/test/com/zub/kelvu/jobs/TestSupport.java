@@ -14,7 +14,7 @@ final class TestSupport {
 
     private TestSupport() {}
 
-    /** Opens the print stand-in beside the bridge, the very copy the bridge loads. */
+    /** Opens the print stand-in beside the bridge (first on the library path), the very copy the bridge loads. */
     static void openPrintEngine() {
         String directory = System.getProperty("java.library.path").split(File.pathSeparator)[0];
         String path = new File(directory, "zubprt32.dll").getAbsolutePath();
