@@ -366,6 +366,8 @@ int32_t CUrlDownload::Close() {
   return t_UrlOpen && t_RootClosed ? 1 : 0;
 }
 
+CEString CUrlDownload::TraceText(const char* a_pUrl) { return UrlForTrace(a_pUrl); }
+
 int32_t CUrlDownload::IsUrl(const char* a_pText) {
   if (a_pText == nullptr) return 0;
   for (const char* t_pPrefix : {"http://", "ftp://", "gopher://", "https://"}) {

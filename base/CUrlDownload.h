@@ -72,6 +72,8 @@ class CUrlDownload {
   // 1 when the text begins with "http://", "ftp://", "gopher://" or
   // "https://" (case-sensitive), after a trace line that names it.
   static int32_t IsUrl(const char* a_pText);
+  // The URL as trace lines show it: user name and password hidden.
+  static CEString TraceText(const char* a_pUrl);
   // The status callback of the root handle's transfers: one trace line per
   // status, and for kStatusRequestComplete with an error a second one.
   static void StatusCallback(void* a_hInternet, uintptr_t a_Context, uint32_t a_Status, void* a_pStatusInformation,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/CLocaleInfo.h"
+
 namespace {
 
 const char* const kGerman[] = {
@@ -55,11 +57,5 @@ ErrorLanguage ErrorLanguageForName(const char* a_pLanguageName) {
 }
 
 ErrorLanguage ErrorLanguageFromEnvironment() {
-  for (const char* t_pName : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* t_pValue = getenv(t_pName);
-    if (t_pValue == nullptr || *t_pValue == '\0') continue;
-    const size_t t_Code = strcspn(t_pValue, "_.@");
-    return (t_Code == 2 && strncmp(t_pValue, "de", 2) == 0) ? ErrorLanguage::kGerman : ErrorLanguage::kEnglish;
-  }
-  return ErrorLanguage::kEnglish;
+  return ErrorLanguageForName(CLocaleInfo::LanguageNameOf(CLocaleInfo::LanguageLocaleName()));
 }

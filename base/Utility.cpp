@@ -1,11 +1,18 @@
 #include "base/Utility.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "base/AFile.h"
+#include "base/CEPathS.h"
+#include "base/CEStringArray.h"
+#include "base/CError.h"
+#include "base/CUrlDownload.h"
 #include "platform/SystemError.h"
+#include "platform/TempFile.h"
 
 namespace {
 
@@ -65,6 +72,121 @@ CEString GetSystemErrorText(uint32_t a_ErrorCode) {
 }
 
 int32_t IsWindows9x() { return 0; }
+
+namespace {
+
+constexpr size_t kMaxTempPath = 260;
+constexpr const char* kTempSuffix = ".tmp";
+
+// The descriptor goes to the caller, or is closed.
+void HandOver(int a_Descriptor, int* a_pDescriptor) {
+  if (a_pDescriptor != nullptr) {
+    *a_pDescriptor = a_Descriptor;
+  } else {
+    platform::CloseFile(a_Descriptor);
+  }
+}
+
+void WarnWithSystemError(const char* a_pFormat) {
+  const int t_Error = platform::LastSystemError();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  CError::Warning(a_pFormat, t_Error, static_cast<const char*>(GetSystemErrorText(static_cast<uint32_t>(t_Error))));
+#pragma GCC diagnostic pop
+  platform::SetLastSystemError(t_Error);
+}
+
+}  // namespace
+
+int32_t CreateTempFileName(CEPathString& a_Path, int* a_pDescriptor) {
+  // The directory part without its last separator; none is the current one.
+  CEString t_Directory = a_Path.GetDirectoryPath();
+  if (t_Directory.GetLength() > 1) t_Directory = t_Directory.Left(static_cast<int32_t>(t_Directory.GetLength()) - 1);
+  std::string t_Name;
+  const int t_File = platform::CreateTempFile(t_Directory.IsEmpty() ? std::string(".") : std::string(t_Directory),
+                                              "~zb", kTempSuffix, t_Name);
+  if (t_File < 0) return 0;
+  HandOver(t_File, a_pDescriptor);
+  a_Path = t_Name.c_str();
+  return 1;
+}
+
+int32_t CreateTempFileNameInTempDir(char* a_pBuffer, uint32_t a_Size, const char* a_pPrefix, int* a_pDescriptor) {
+  if (a_pBuffer == nullptr || a_Size == 0) return 0;
+  const std::string t_Directory = platform::TempDirectory();
+  if (t_Directory.size() >= kMaxTempPath) {
+    platform::SetLastSystemError(ENAMETOOLONG);
+    WarnWithSystemError("::GetTempPath: returns error %d: %s\n");
+    return 0;
+  }
+  std::string t_Name;
+  const int t_File = platform::CreateTempFile(t_Directory, a_pPrefix != nullptr ? a_pPrefix : "", kTempSuffix, t_Name);
+  if (t_File < 0) {
+    WarnWithSystemError("::GetTempFileName: returns error %d: %s\n");
+    return 0;
+  }
+  if (t_Name.size() >= a_Size) {
+    platform::CloseFile(t_File);
+    platform::RemoveFile(t_Name.c_str());
+    platform::SetLastSystemError(ENAMETOOLONG);
+    WarnWithSystemError("::GetTempFileName: returns error %d: %s\n");
+    return 0;
+  }
+  std::memcpy(a_pBuffer, t_Name.c_str(), t_Name.size() + 1);
+  HandOver(t_File, a_pDescriptor);
+  return 1;
+}
+
+CEString FindWorkSpaceFile(const char* a_pList, const char* a_pName) {
+  const bool t_HasList = a_pList != nullptr && *a_pList != '\0';
+  const bool t_HasName = a_pName != nullptr && *a_pName != '\0';
+  if (!t_HasName) {
+    CError::Info("FindWorkSpaceFile not used %p, %p", static_cast<const void*>(a_pList),
+                 static_cast<const void*>(a_pName));
+    return CEString(a_pName);
+  }
+  if (!t_HasList) {
+    CError::Info("FindWorkSpaceFile, no Workspace set, Returnvalue: %s", a_pName);
+    return CEString(a_pName);
+  }
+  if (CUrlDownload::IsUrl(a_pName)) {
+    CError::Info("FindWorkSpaceFile: URLFile detected: %s", static_cast<const char*>(CUrlDownload::TraceText(a_pName)));
+    return CEString(a_pName);
+  }
+  CEString t_Drive, t_Directory, t_Base, t_Extension;
+  CPathUtils::SplitPath(a_pName, t_Drive, t_Directory, t_Base, t_Extension);
+  if (!t_Drive.IsEmpty()) {
+    CError::Info("FindWorkSpaceFile: Drive in given Path detected: %s", a_pName);
+    return CEString(a_pName);
+  }
+  if (t_Directory.GetAt(0) == '\\' || t_Directory.GetAt(0) == '/') {
+    CError::Info("FindWorkSpaceFile: Root detected: %s", a_pName);
+    return CEString(a_pName);
+  }
+  // Every entry counts, an empty last one too.
+  CEStringArray t_Entries;
+  for (const char* t_pEntry = a_pList;; ++t_pEntry) {
+    const char* t_pEnd = std::strchr(t_pEntry, ';');
+    const size_t t_Length = t_pEnd != nullptr ? static_cast<size_t>(t_pEnd - t_pEntry) : std::strlen(t_pEntry);
+    t_Entries.Add(std::string(t_pEntry, t_Length).c_str());
+    if (t_pEnd == nullptr) break;
+    t_pEntry = t_pEnd;
+  }
+  const int32_t t_Count = t_Entries.GetSize();
+  for (int32_t t_i = 0; t_i + 1 < t_Count; ++t_i) {
+    CEPathString t_Path(static_cast<const char*>(t_Entries.GetAt(t_i)));
+    t_Path.AppendPath(a_pName);
+    if (!t_Path.IsEmpty() && AFile::Exists(t_Path)) {
+      CError::Info("FindWorkSpaceFile: Path found: %s", static_cast<const char*>(t_Path));
+      return CEString(t_Path);
+    }
+  }
+  const CEString t_Last = t_Count > 0 ? t_Entries.GetLast() : CEString();
+  CEPathString t_Path(t_Last.IsEmpty() ? a_pName : static_cast<const char*>(t_Last));
+  if (!t_Last.IsEmpty()) t_Path.AppendPath(a_pName);
+  CError::Info("FindWorkSpaceFile: ReturnPath: %s", static_cast<const char*>(t_Path));
+  return CEString(t_Path);
+}
 
 CEString FormatIsoDate(const struct tm& a_Time) {
   CEString t_Text;

@@ -9,11 +9,33 @@
 
 #include "base/CEString.h"
 
+class CEPathString;
+
 // The system's text for an error code, at most 256 characters; "Kein
 // Fehlertext" when the system has none.
 CEString GetSystemErrorText(uint32_t a_ErrorCode);
 // 1 on the Windows 9x platform; never on this one.
 int32_t IsWindows9x();
+
+// Temporary files: each call creates a new, empty file of a unique name
+// ("<prefix>XXXXXX.tmp"), exclusively and with mode 0600. Its content is
+// written through the open descriptor that comes back in *a_pDescriptor
+// (platform/TempFile.h writes and closes it), never by opening the name
+// again; without a descriptor pointer the file is closed at once.
+// In the directory of a_Path with the prefix "~zb"; a_Path then holds the
+// new file's name. 1 on success, else 0.
+int32_t CreateTempFileName(CEPathString& a_Path, int* a_pDescriptor = nullptr);
+// In the temporary directory with the given prefix; the name goes into the
+// buffer of a_Size bytes (a name that does not fit is a failure, and the
+// file is removed again). Failures write a warning and give 0.
+int32_t CreateTempFileNameInTempDir(char* a_pBuffer, uint32_t a_Size, const char* a_pPrefix,
+                                    int* a_pDescriptor = nullptr);
+
+// The file a_pName found along the work-space directories of a_pList
+// (separated by ';'): the name itself for a URL, a drive or a rooted path;
+// else the first directory but the last where it exists, else the last
+// directory joined with the name, untested. Each step writes a trace line.
+CEString FindWorkSpaceFile(const char* a_pList, const char* a_pName);
 
 // Dates from a broken-down time (month 0-11, years since 1900).
 CEString FormatIsoDate(const struct tm& a_Time);

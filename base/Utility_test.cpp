@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+
+#include "base/CEPathS.h"
+#include "base/TraceTest.h"
+#include "platform/TempFile.h"
 
 namespace {
 
@@ -211,6 +216,107 @@ TEST_F(DateTest, NowCarriesTheZonesOffset) {
     FormatPdfDateWithOffset(t_Pdf, nullptr);
     EXPECT_EQ(t_Pdf.GetLength(), 23u) << t_Pdf;
   }
+}
+
+class WorkSpaceTest : public TraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    m_Dir = fs::temp_directory_path() / ("kelvu-workspace-" + std::to_string(getpid()));
+    fs::remove_all(m_Dir);
+    fs::create_directories(m_Dir / "a");
+    fs::create_directories(m_Dir / "b");
+  }
+  void TearDown() override {
+    fs::remove_all(m_Dir);
+    TraceTest::TearDown();
+  }
+  std::string Dir(const char* a_pName) const { return (m_Dir / a_pName).string(); }
+
+  fs::path m_Dir;
+};
+
+TEST_F(WorkSpaceTest, SearchesTheListAndFallsBackOnTheLastDirectory) {
+  const std::string t_List = Dir("a") + ";" + Dir("b");
+  EXPECT_EQ(std::string(FindWorkSpaceFile(t_List.c_str(), "x.txt")), Dir("b") + "/x.txt") << "in neither";
+  std::ofstream(Dir("a") + "/x.txt") << "x";
+  EXPECT_EQ(std::string(FindWorkSpaceFile(t_List.c_str(), "x.txt")), Dir("a") + "/x.txt");
+  // Only the entries before the last are tested.
+  std::ofstream(Dir("b") + "/y.txt") << "y";
+  EXPECT_EQ(std::string(FindWorkSpaceFile((Dir("b") + ";" + Dir("a")).c_str(), "y.txt")), Dir("b") + "/y.txt");
+  EXPECT_EQ(std::string(FindWorkSpaceFile((Dir("a") + ";").c_str(), "y.txt")), "y.txt") << "an empty last entry";
+  const std::vector<std::string> t_Lines = Lines();
+  ASSERT_EQ(t_Lines.size(), 4u);
+  EXPECT_EQ(t_Lines[0], "FindWorkSpaceFile: ReturnPath: " + Dir("b") + "/x.txt");
+  EXPECT_EQ(t_Lines[1], "FindWorkSpaceFile: Path found: " + Dir("a") + "/x.txt");
+  EXPECT_EQ(t_Lines[3], "FindWorkSpaceFile: ReturnPath: y.txt");
+}
+
+TEST_F(WorkSpaceTest, NamesThatAreNotSearched) {
+  const struct {
+    const char* m_pList;
+    const char* m_pName;
+    const char* m_pLine;
+  } t_Cases[] = {
+      {"", "x.txt", "FindWorkSpaceFile, no Workspace set, Returnvalue: x.txt"},
+      {"/w", "https://user:secret@host/x.pdf", "FindWorkSpaceFile: URLFile detected: https://***@host/x.pdf"},
+      {"/w", "C:\\x.txt", "FindWorkSpaceFile: Drive in given Path detected: C:\\x.txt"},
+      {"/w", "/abs/x.txt", "FindWorkSpaceFile: Root detected: /abs/x.txt"},
+      {"/w", "\\abs\\x.txt", "FindWorkSpaceFile: Root detected: \\abs\\x.txt"},
+  };
+  for (const auto& t_Case : t_Cases) EXPECT_STREQ(FindWorkSpaceFile(t_Case.m_pList, t_Case.m_pName), t_Case.m_pName);
+  EXPECT_TRUE(FindWorkSpaceFile("/w", "").IsEmpty());
+  EXPECT_TRUE(FindWorkSpaceFile(nullptr, nullptr).IsEmpty());
+  std::vector<std::string> t_Lines = Lines();
+  // IsUrl writes its own line before the search's.
+  ASSERT_EQ(t_Lines.size(), 8u);
+  EXPECT_EQ(t_Lines[0], t_Cases[0].m_pLine);
+  EXPECT_EQ(t_Lines[1], "HTML: Internet File https://***@host/x.pdf");
+  for (int t_i = 1; t_i < 5; ++t_i) EXPECT_EQ(t_Lines[static_cast<size_t>(t_i + 1)], t_Cases[t_i].m_pLine);
+  EXPECT_EQ(t_Lines[6].rfind("FindWorkSpaceFile not used 0x", 0), 0u) << t_Lines[6];
+  EXPECT_EQ(t_Lines[7], "FindWorkSpaceFile not used (nil), (nil)");
+}
+
+TEST_F(WorkSpaceTest, TempFilesAreNewPrivateFilesWrittenThroughTheirDescriptor) {
+  CEPathString t_Path((Dir("a") + "/report.pdf").c_str());
+  int t_File = -1;
+  ASSERT_EQ(CreateTempFileName(t_Path, &t_File), 1);
+  const std::string t_Name = static_cast<const char*>(t_Path);
+  EXPECT_EQ(fs::path(t_Name).parent_path(), fs::path(Dir("a")));
+  EXPECT_EQ(fs::path(t_Name).filename().string().rfind("~zb", 0), 0u) << t_Name;
+  struct stat t_Stat;
+  ASSERT_EQ(stat(t_Name.c_str(), &t_Stat), 0);
+  EXPECT_EQ(t_Stat.st_mode & 0777, 0600u);
+  EXPECT_EQ(t_Stat.st_size, 0);
+  ASSERT_TRUE(platform::WriteAll(t_File, "data", 4));
+  ASSERT_TRUE(platform::CloseFile(t_File));
+  EXPECT_EQ(fs::file_size(t_Name), 4u);
+
+  // Two calls never give the same name.
+  CEPathString t_Second((Dir("a") + "/report.pdf").c_str());
+  ASSERT_EQ(CreateTempFileName(t_Second, nullptr), 1);
+  EXPECT_STRNE(t_Second, t_Path);
+
+  setenv("TMPDIR", Dir("b").c_str(), 1);
+  char t_Buffer[260];
+  const int32_t t_Made = CreateTempFileNameInTempDir(t_Buffer, sizeof t_Buffer, "~zub", nullptr);
+  char t_Small[8];
+  const int32_t t_TooSmall = CreateTempFileNameInTempDir(t_Small, sizeof t_Small, "~zub", nullptr);
+  setenv("TMPDIR", Dir("missing").c_str(), 1);
+  const int32_t t_NoDirectory = CreateTempFileNameInTempDir(t_Buffer + 100, 160, "~zub", nullptr);
+  unsetenv("TMPDIR");
+  ASSERT_EQ(t_Made, 1);
+  EXPECT_EQ(fs::path(t_Buffer).parent_path(), fs::path(Dir("b")));
+  EXPECT_TRUE(fs::exists(t_Buffer));
+  EXPECT_EQ(t_TooSmall, 0);
+  EXPECT_EQ(t_NoDirectory, 0);
+  // The name that did not fit was removed again: only the first file is there.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir("b")), fs::directory_iterator()), 1);
+  const std::vector<std::string> t_Lines = Lines();
+  // The warning texts end with a line feed of their own.
+  ASSERT_EQ(t_Lines.size(), 4u) << ::testing::PrintToString(t_Lines);
+  EXPECT_EQ(t_Lines[0].rfind("::GetTempFileName: returns error 36: ", 0), 0u) << t_Lines[0];
+  EXPECT_EQ(t_Lines[2].rfind("::GetTempFileName: returns error 2: ", 0), 0u) << t_Lines[2];
 }
 
 }  // namespace
