@@ -131,6 +131,14 @@ std::vector<int32_t> TakeWaitingChannels(int64_t a_Owner) {
   return t_Channels;
 }
 
+void FreeRetiredChannels(int64_t a_Owner) {
+  if (!g_channelTableReady.load()) return;
+  MutexLock t_Lock(*g_channelMutex);
+  std::erase_if(*g_channelMap, [a_Owner](const auto& a_Entry) {
+    return a_Entry.second.kind == CHANNEL_RETIRED && a_Entry.second.owner == a_Owner;
+  });
+}
+
 ChannelKind KindOfChannel(int32_t a_Channel) {
   if (!g_channelTableReady.load()) return CHANNEL_FREE;
   MutexLock t_Lock(*g_channelMutex);

@@ -14,8 +14,9 @@ enum ChannelKind : int32_t {
   // A reply channel that a reset has sent its wake-up frame; the execute that
   // waits on it has not finished yet.
   CHANNEL_WOKEN = 3,
-  // A channel of an exchange that failed or was woken. The host may still
-  // answer on it, so it is never drawn again; resets drain it.
+  // A channel of an exchange that failed or was woken. A host that took the
+  // request may still answer on it, so it is not drawn again until the next
+  // reset of its queue has drained it; that reset frees it.
   CHANNEL_RETIRED = 4,
 };
 
@@ -59,6 +60,11 @@ std::vector<int32_t> ChannelsToDrain(int64_t a_Owner);
 // The reply channels on which executes of `a_Owner` wait, in ascending order;
 // they are marked woken.
 std::vector<int32_t> TakeWaitingChannels(int64_t a_Owner);
+// Frees the retired numbers of `a_Owner`, once a reset has drained them. The
+// exchanges the reset wakes retire theirs when they end, so the next reset
+// drains and frees those: a late reply is kept from a new exchange for a
+// whole reset interval, and the numbers never run out.
+void FreeRetiredChannels(int64_t a_Owner);
 
 // The kind of a number (CHANNEL_FREE when it is not registered).
 ChannelKind KindOfChannel(int32_t a_Channel);

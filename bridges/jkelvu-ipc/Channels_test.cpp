@@ -84,7 +84,8 @@ TEST_F(ChannelsTest, FailsInBoundedTimeWhenEveryNumberIsTaken) {
 }
 
 // A failed exchange, or one woken by a reset, may still get a late frame from
-// the host: its numbers are never drawn again and every reset drains them.
+// the host: its numbers are not drawn again until a reset of its queue has
+// drained them.
 TEST_F(ChannelsTest, RetiresTheNumbersOfFailedAndWokenExchanges) {
   const int32_t t_Reply = Take(true);
   const int32_t t_Answer = Take(false);
@@ -110,7 +111,14 @@ TEST_F(ChannelsTest, RetiresTheNumbersOfFailedAndWokenExchanges) {
             (std::set<int32_t>{REQUEST_TYPE, t_OtherReply, t_OtherAnswer}));
   EXPECT_TRUE(TakeWaitingChannels(kOtherQueue).empty());
 
-  // Retired numbers stay taken until the process ends.
+  // Each queue's reset frees its own.
+  FreeRetiredChannels(kOtherQueue);
+  EXPECT_EQ(KindOfChannel(t_OtherReply), CHANNEL_FREE);
+  EXPECT_EQ(KindOfChannel(t_OtherAnswer), CHANNEL_FREE);
+  EXPECT_EQ(KindOfChannel(t_Reply), CHANNEL_RETIRED);
+  FreeRetiredChannels(kQueue);
+  EXPECT_EQ(KindOfChannel(t_Reply), CHANNEL_FREE);
+  EXPECT_EQ(KindOfChannel(t_Answer), CHANNEL_FREE);
   m_Taken.clear();
 }
 

@@ -222,7 +222,8 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
     LogTrace("callback: argc = %d, type = %d, channel2Client = %d, channel2Server = %d", t_Count, t_Frame.type,
              t_Frame.channel2Client, t_Frame.channel2Server);
     TraceCells("callback", t_Received.get(), t_Count);
-    if (a_Sink != nullptr && t_Count > 0) a_Sink(t_Count, t_Received.get(), a_Handle);
+    // A callback without cells reaches the sink too, which reports it.
+    if (a_Sink != nullptr) a_Sink(t_Count, t_Received.get(), a_Handle);
     // The answer goes back with the header as it came.
     t_Frame.type = t_Exchange.answerChannel();
     t_Frame.argc = t_Count;
@@ -236,7 +237,11 @@ std::string getMqName(int64_t a_Handle) {
   return t_Queue != nullptr ? t_Queue->name : std::string();
 }
 
-bool resetMq(int64_t a_Handle) {
+bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize) {
+  if (a_MaxMessageSize < 0) {
+    LogError("resetMq(): maxMessageSize %d is below 0", a_MaxMessageSize);
+    return false;
+  }
   if (g_mapsMutex == nullptr) return false;
   MutexLock t_Lock(*g_mapsMutex);
   if (!t_Lock.held()) return false;
@@ -248,10 +253,13 @@ bool resetMq(int64_t a_Handle) {
     ChannelTableLock t_Channels;
     for (int32_t t_Type : ChannelsToDrain(a_Handle)) {
       LogTrace("Removing type %d", t_Type);
-      // Dropped in its block, not copied; length 0 admits whatever the queue holds.
-      while (t_Queue.queue.receive(t_Type, 0, true, [](const unsigned char*, uint32_t) { return true; }) != 0) {
+      // Dropped in its block, not copied. A message longer than the size given
+      // stays, and ends the drain of its type; 0 admits any length.
+      while (t_Queue.queue.receive(t_Type, static_cast<uint32_t>(a_MaxMessageSize), true,
+                                   [](const unsigned char*, uint32_t) { return true; }) != 0) {
       }
     }
+    FreeRetiredChannels(a_Handle);
     for (int32_t t_Type : TakeWaitingChannels(a_Handle)) {
       LogTrace("Waking up type %d", t_Type);
       CArgument t_Empty;

@@ -42,9 +42,11 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
 // The queue's name; empty for an unknown handle.
 std::string getMqName(int64_t a_Handle);
 
-// Drains the queue's pending requests and callback answers and wakes every
-// execute that waits on it; false for an unknown handle.
-bool resetMq(int64_t a_Handle);
+// Drains the queue's pending requests, callback answers and the channels of
+// exchanges that ended by failure or by an earlier reset (messages of at most
+// `a_MaxMessageSize` bytes, any length for 0), and wakes every execute that
+// waits on it; false for an unknown handle or a size below 0.
+bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize);
 
 // The kill message to every queue.
 void SendKillMessages();

@@ -240,7 +240,7 @@ TEST_F(IpcClientTest, HandlesOfRefusedQueuesStayUnknown) {
     EXPECT_EQ(executeRequest(t_Handle, 1, &t_Cell, RecordingSink), 0);
     EXPECT_EQ(Bytes(t_Cell), "getNewHandle");
     EXPECT_EQ(getMqName(t_Handle), "");
-    EXPECT_FALSE(resetMq(t_Handle));
+    EXPECT_FALSE(resetMq(t_Handle, kMessageSize));
   }
   EXPECT_EQ(std::set<int64_t>(t_Handles.begin(), t_Handles.end()).size(), t_Handles.size());
   EXPECT_EQ(LeftoverQueueObjects(), std::vector<std::string>{});
@@ -255,7 +255,7 @@ TEST_F(IpcClientTest, UnknownHandlesAreNeverUsed) {
     t_Cell.SetString("job");
     EXPECT_EQ(executeRequest(t_Handle, 1, &t_Cell, RecordingSink), 0);
     EXPECT_EQ(getMqName(t_Handle), "");
-    EXPECT_FALSE(resetMq(t_Handle));
+    EXPECT_FALSE(resetMq(t_Handle, kMessageSize));
   }
   EXPECT_NE(getMqName(t_Queue), "");
 }
@@ -412,7 +412,8 @@ TEST_F(IpcClientTest, JobsFromManyThreadsGetTheirOwnReplies) {
 
 // A reset wakes every waiting request (result 0, cell 0 empty), drains the
 // requests not yet taken, and leaves the queue usable; the channels of a woken
-// request are never drawn again, and late replies on them are drained.
+// request are not drawn again until the next reset has drained late replies
+// on them.
 TEST_F(IpcClientTest, ResetWakesWaitersAndDrainsRequests) {
   const int64_t t_Queue = Create();
   const int64_t t_Other = Create();
@@ -430,7 +431,7 @@ TEST_F(IpcClientTest, ResetWakesWaitersAndDrainsRequests) {
   RunningJob t_Elsewhere(t_Other, {"elsewhere"});
   ASSERT_TRUE(WaitForWaiters(3));
 
-  ASSERT_TRUE(resetMq(t_Queue));
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
   EXPECT_EQ(t_Taken.Finish(), (Cells{"", "x"}));
   EXPECT_EQ(t_Taken.result, 0);
   EXPECT_EQ(t_Queued.Finish(), (Cells{"", "y"}));
@@ -446,14 +447,93 @@ TEST_F(IpcClientTest, ResetWakesWaitersAndDrainsRequests) {
 
   // The host's late reply is drained by the next reset.
   ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"late"}));
-  ASSERT_TRUE(resetMq(t_Queue));
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
   EXPECT_FALSE(t_Host.Pending(t_Request.replyChannel));
+  EXPECT_EQ(KindOfChannel(t_Request.replyChannel), CHANNEL_FREE);
+  EXPECT_EQ(KindOfChannel(t_Request.answerChannel), CHANNEL_FREE);
 
   RunningJob t_After(t_Queue, {"after"});
   ASSERT_TRUE(t_Host.Take(&t_Request));
   ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"after done"}));
   EXPECT_EQ(t_After.Finish(), Cells{"after done"});
   EXPECT_EQ(t_After.result, 1);
+}
+
+// A server that resets on time-outs wakes exchanges for as long as it runs:
+// their numbers come back, and jobs go on after any number of them.
+TEST_F(IpcClientTest, ChannelNumbersOutliveManyWokenExchanges) {
+  constexpr int kWoken = 100000;
+  const int64_t t_Queue = Create();
+  std::atomic<int> t_Ended{0};
+  std::atomic<bool> t_Stopped{false};
+  std::thread t_Client([&] {
+    for (int i = 0; i < kWoken; ++i) {
+      CArgument t_Cells[2];
+      t_Cells[0].SetString("job");
+      t_Cells[1].SetString("x");
+      // Woken: result 0 with cell 0 replaced by the wake-up frame's empty cell.
+      const bool t_Woken = executeRequest(t_Queue, 2, t_Cells, RecordingSink) == 0 && t_Cells[0].length == 0;
+      if (!t_Woken) break;
+      t_Ended.fetch_add(1, std::memory_order_release);
+    }
+    t_Stopped = true;
+  });
+  // Resets until the exchange has ended: one that came before it waited wakes nothing.
+  for (int i = 0; i < kWoken && !t_Stopped; ++i) {
+    while (t_Ended.load(std::memory_order_acquire) == i && !t_Stopped) {
+      ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+      std::this_thread::yield();
+    }
+  }
+  t_Client.join();
+  EXPECT_EQ(t_Ended, kWoken);
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+  EXPECT_EQ(ChannelsOfKind(CHANNEL_RETIRED), std::vector<int32_t>{});
+
+  TestHost t_Host(getMqName(t_Queue));
+  for (int i = 0; i < 3; ++i) {
+    RunningJob t_Job(t_Queue, {"after"});
+    TestHost::Request t_Request;
+    ASSERT_TRUE(t_Host.Take(&t_Request));
+    ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"after done"}));
+    EXPECT_EQ(t_Job.Finish(), Cells{"after done"});
+    EXPECT_EQ(t_Job.result, 1);
+  }
+}
+
+// Messages longer than the size a reset is given stay in the queue.
+TEST_F(IpcClientTest, ResetDrainsWithTheMessageSizeItIsGiven) {
+  const int64_t t_Queue = Create();
+  TestHost t_Host(getMqName(t_Queue));
+  ASSERT_TRUE(t_Host.Send(REQUEST_TYPE, 0, 0, {std::string(40, 'r')}));
+  ASSERT_TRUE(resetMq(t_Queue, 16));
+  ASSERT_TRUE(resetMq(t_Queue, 16));
+  EXPECT_TRUE(t_Host.Pending(REQUEST_TYPE));
+  ASSERT_TRUE(t_Host.Send(REQUEST_TYPE, 0, 0, {std::string(40, 'r')}));
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+  EXPECT_FALSE(t_Host.Pending(REQUEST_TYPE));
+  EXPECT_FALSE(resetMq(t_Queue, -1));
+}
+
+// The host relays what the engine calls back, even a callback without cells:
+// the sink hears of it (and reports it) rather than the client dropping it.
+TEST_F(IpcClientTest, CallbackWithoutCellsReachesTheSink) {
+  const int64_t t_Queue = Create();
+  TestHost t_Host(getMqName(t_Queue));
+  RunningJob t_Job(t_Queue, {"job"});
+  TestHost::Request t_Request;
+  ASSERT_TRUE(t_Host.Take(&t_Request));
+  // A frame without cells is nothing on the splitter: one bare header window
+  // (the type, then a payload of channel2Server, channel2Client and argc 0).
+  const int32_t t_Window[4] = {t_Request.replyChannel, t_Request.answerChannel, t_Request.replyChannel, 0};
+  MessageQueue t_Raw;
+  ASSERT_TRUE(t_Raw.open(getMqName(t_Queue).c_str(), kMessageSize, 0));
+  ASSERT_TRUE(t_Raw.send(t_Window, sizeof t_Window - sizeof t_Window[0]));
+  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"done"}));
+  EXPECT_EQ(t_Job.Finish(), Cells{"done"});
+  std::lock_guard<std::mutex> t_Guard(g_sink.lock);
+  EXPECT_EQ(g_sink.calls, std::vector<Cells>{Cells{}});
 }
 
 TEST_F(IpcClientTest, KillMessageReachesEveryQueue) {
@@ -481,7 +561,7 @@ TEST_F(IpcClientTest, LogsInTheClientCategory) {
   ASSERT_TRUE(t_Host.Callback(t_Request, {"h", "cb"}, &t_Answer));
   ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"job", "h"}));
   t_Job.Finish();
-  ASSERT_TRUE(resetMq(t_Queue));
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
 
   char t_Line[160];
   std::snprintf(t_Line, sizeof t_Line, "executeRequest: argc = 2, type = %d, channel2Client = %d, channel2Server = %d",

@@ -29,9 +29,8 @@ int32_t RunJob(JNIEnv* a_pEnv, jlong a_Handle, CArgument* a_pCells, int32_t a_Co
   return executeRequest(a_Handle, a_Count, a_pCells, ForwardCallback);
 }
 
-jlong JNICALL CreateIpcMessageQueue(
-    JNIEnv* a_pEnv, jclass /*stub*/, jint a_Enable, jint a_MaxConcurrent, jint a_MaxMessageSize,
-    jint a_MaxMessageNumber, jstring a_LibPath) {
+jlong JNICALL CreateIpcMessageQueue(JNIEnv* a_pEnv, jclass /*stub*/, jint a_Enable, jint a_MaxConcurrent,
+                                    jint a_MaxMessageSize, jint a_MaxMessageNumber, jstring a_LibPath) {
   try {
     if (a_Enable == 0) return 0;
     std::string t_LibPath;
@@ -43,7 +42,7 @@ jlong JNICALL CreateIpcMessageQueue(
 }
 
 jboolean JNICALL Execute(JNIEnv* a_pEnv, jclass /*stub*/, jlong a_Handle, jobjectArray a_Job,
-                                                                      jobject /*component*/) {
+                         jobject /*component*/) {
   try {
     LogTrace("+execute[][] (von Java)");
     const jsize t_Count = a_Job != nullptr ? a_pEnv->GetArrayLength(a_Job) : 0;
@@ -75,10 +74,9 @@ jstring JNICALL GetMqName(JNIEnv* a_pEnv, jclass /*stub*/, jlong a_Handle) {
   }
 }
 
-jboolean JNICALL ResetMq(JNIEnv* /*env*/, jclass /*stub*/, jlong a_Handle, jint /*maxMessageSize*/,
-                                                                      jint /*unused*/) {
+jboolean JNICALL ResetMq(JNIEnv* /*env*/, jclass /*stub*/, jlong a_Handle, jint a_MaxMessageSize, jint /*unused*/) {
   try {
-    return resetMq(a_Handle) ? JNI_TRUE : JNI_FALSE;
+    return resetMq(a_Handle, a_MaxMessageSize) ? JNI_TRUE : JNI_FALSE;
   } catch (...) {
     return JNI_FALSE;
   }
