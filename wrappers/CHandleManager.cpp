@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
@@ -10,16 +11,34 @@ CHandleManager* g_handleManager = nullptr;
 
 CHandleManager::CHandleManager(int32_t a_Argument) : m_Argument(a_Argument) { (void)m_Argument; }
 
+namespace {
+
+// Containers that no client released when their manager ended.
+std::mutex g_keptMutex;
+std::vector<std::shared_ptr<CWrapper>>* g_keptContainers = nullptr;
+
+}  // namespace
+
 CHandleManager::~CHandleManager() {
-  std::map<int32_t, std::shared_ptr<CWrapper>> live;
   std::shared_ptr<CWrapper> defaultWrapper;
+  std::map<int32_t, std::shared_ptr<CWrapper>> live;
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    live.swap(m_Live);
     defaultWrapper.swap(m_pDefaultWrapper);
+    live.swap(m_Live);
   }
-  // Containers are destroyed outside the lock: their wrappers may log and
-  // call back in.
+  // Only the default container ends with its manager. The others stay until
+  // the process ends, as a client that never released them expects: their
+  // engine jobs are not freed behind its back.
+  {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (g_keptContainers == nullptr) g_keptContainers = new std::vector<std::shared_ptr<CWrapper>>;
+    for (auto& [handle, container] : live) {
+      if (container != defaultWrapper) g_keptContainers->push_back(std::move(container));
+    }
+  }
+  // The default container is destroyed outside the locks: its wrappers may
+  // log and call back in.
 }
 
 std::shared_ptr<CWrapper> CHandleManager::MakeContainer() {

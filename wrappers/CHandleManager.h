@@ -19,6 +19,8 @@ class CHandleManager {
  public:
   // Both hosts pass 0; the argument is kept and not read.
   explicit CHandleManager(int32_t a_Argument);
+  // Ends the default container; the containers that clients still hold stay
+  // until the process ends. Neither host ends its manager.
   ~CHandleManager();
   CHandleManager(const CHandleManager&) = delete;
   CHandleManager& operator=(const CHandleManager&) = delete;
@@ -61,7 +63,7 @@ class CHandleManager {
   int32_t m_NextHandle = 1;
 };
 
-// The process's manager: made by the host at start-up.
+// The process's manager: made by the host at start-up, kept to the end.
 extern CHandleManager* g_handleManager;
 
 // Through g_handleManager; none when there is no manager.

@@ -60,6 +60,26 @@ TEST(CHandleManagerTest, AcquiredContainerOutlivesItsRelease) {
   EXPECT_EQ(held->GetHandle(), handle);
 }
 
+// Its end ends the default container only: containers that no client
+// released stay until the process ends, engine jobs and all.
+TEST(CHandleManagerTest, EndingTheManagerEndsOnlyTheDefaultContainer) {
+  std::weak_ptr<CWrapper> defaultContainer;
+  std::weak_ptr<CWrapper> live;
+  std::weak_ptr<CWrapper> released;
+  {
+    CHandleManager manager(0);
+    defaultContainer = manager.Acquire(0);
+    live = manager.Acquire(manager.NewHandle());
+    const int32_t handle = manager.NewHandle();
+    released = manager.Acquire(handle);
+    ASSERT_EQ(manager.ReleaseHandle(handle), 1);
+    ASSERT_FALSE(live.expired());
+  }
+  EXPECT_TRUE(defaultContainer.expired());
+  EXPECT_TRUE(released.expired());
+  EXPECT_FALSE(live.expired());
+}
+
 TEST(CHandleManagerTest, ConcurrentFirstUseMakesOneDefaultContainer) {
   CHandleManager manager(0);
   std::vector<CWrapper*> seen(8);

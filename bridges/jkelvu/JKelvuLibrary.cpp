@@ -1,5 +1,4 @@
-// Loading and unloading of the library, the per-thread object, and the
-// version exports.
+// Loading of the library, the per-thread object, and the version exports.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -21,19 +20,15 @@ struct ZubWrapperThreadGlobal {
   std::unique_ptr<Record> record;
 };
 
-// Made and destroyed by the load and unload steps themselves: at process exit
-// C++ static destructors run before the unload step, which still needs it.
+// Made once and never destroyed, like the handle manager: a Java VM's exit
+// does not stop daemon threads that run jobs in native code, and the
+// library's end comes while they may still use both. The library is linked
+// to stay mapped once loaded, so when the VM unloads it with a collected
+// class loader and a new loader loads it again, both are there as they were,
+// with the containers that clients hold.
 CThreadVar<ZubWrapperThreadGlobal>* g_pThreadGlobal = nullptr;
 
 void ReleaseThreadGlobal(void* a_pValue) { delete static_cast<ZubWrapperThreadGlobal*>(a_pValue); }
-
-void DetachThread() {
-  ZubWrapperThreadGlobal* t_pGlobal = g_pThreadGlobal != nullptr ? g_pThreadGlobal->Get() : nullptr;
-  if (t_pGlobal != nullptr) {
-    g_pThreadGlobal->Set(nullptr);
-    ReleaseThreadGlobal(t_pGlobal);
-  }
-}
 
 __attribute__((constructor)) void AttachProcess() {
   try {
@@ -45,21 +40,6 @@ __attribute__((constructor)) void AttachProcess() {
     g_pThreadGlobal->Init();
     g_pThreadGlobal->Alloc(ReleaseThreadGlobal);
     AttachThread();
-  } catch (...) {
-  }
-}
-
-__attribute__((destructor)) void DetachProcess() {
-  try {
-    DetachThread();
-    CHandleManager* t_pManager = g_handleManager;
-    g_handleManager = nullptr;
-    delete t_pManager;
-    if (g_pThreadGlobal != nullptr) {
-      g_pThreadGlobal->Free();
-      delete g_pThreadGlobal;
-      g_pThreadGlobal = nullptr;
-    }
   } catch (...) {
   }
 }

@@ -14,7 +14,8 @@ import org.junit.Test;
  * One NembraStub that declares the natives of both bridges, in one VM: with each library alone
  * and with both in either order. Each round has a class loader of its own, as an application
  * server gives a client; a loader that is dropped must be collected, which unloads its libraries,
- * so that the next round can load them again.
+ * so that the next round can load them again. The in-process library stays all the same, with
+ * its handle manager and the containers that clients left.
  */
 public class OneClassTest {
     private static final URL STUB_JAR = url(System.getenv("KELVU_STUB_JAR"));
@@ -28,13 +29,19 @@ public class OneClassTest {
         }
     }
 
+    /** The in-process handle that the last round's client left unreleased. */
+    private long kept;
+
     /** Runs Roads.run in a new loader; the loader, for the caller to drop. */
-    private static WeakReference<ClassLoader> runInOwnLoader(String... libraries) throws Exception {
+    private WeakReference<ClassLoader> runInOwnLoader(String... libraries) throws Exception {
         URLClassLoader loader = new URLClassLoader(new URL[] {STUB_JAR}, ClassLoader.getPlatformClassLoader());
         try {
-            Class.forName("com.zub.kelvu.jobs.Roads", true, loader)
-                    .getMethod("run", String[].class)
-                    .invoke(null, (Object) libraries);
+            long left = (Long) Class.forName("com.zub.kelvu.jobs.Roads", true, loader)
+                    .getMethod("run", String[].class, long.class)
+                    .invoke(null, libraries, kept);
+            if (left != 0) {
+                kept = left;
+            }
         } catch (InvocationTargetException e) {
             Throwable cause = e.getCause();
             if (cause instanceof Error error) {
@@ -58,7 +65,7 @@ public class OneClassTest {
     }
 
     /** A round whose libraries the last loader's unloading still holds is tried again. */
-    private static WeakReference<ClassLoader> round(String... libraries) throws Exception {
+    private WeakReference<ClassLoader> round(String... libraries) throws Exception {
         long end = System.currentTimeMillis() + WAIT_MILLIS;
         for (;;) {
             try {

@@ -65,13 +65,24 @@ public final class Roads {
         throw new AssertionError(what + " is bound without its library");
     }
 
-    public static void run(String[] libraries) throws Exception {
+    /**
+     * Loads the libraries and runs the roads. In process, `kept` (unless 0) is a handle that an
+     * earlier loader's client left unreleased: the library stays and keeps it, so it is still
+     * live. Returns a handle this client leaves unreleased in turn, or 0.
+     */
+    public static long run(String[] libraries, long kept) throws Exception {
         NembraStub.load(libraries);
         List<String> loaded = Arrays.asList(libraries);
+        long leave = 0;
         if (loaded.contains("JKelvu")) {
             check(NembraStub.setNativeLibPath("/nowhere/"), "setNativeLibPath");
             byte[] head = printWithCallback(job -> NembraStub.execute(job, null), "in process");
             check(Arrays.equals(new byte[8], head), "in process: element 0 is not eight zero bytes");
+            check(kept == 0 || NembraStub.execute(job("releaseHandle", kept, "format"), null),
+                    "in process: the handle left by an earlier loader's client is gone");
+            byte[][] cells = job("getNewHandle", 0, "format", new byte[0]);
+            check(NembraStub.execute(cells, null), "in process: getNewHandle");
+            leave = readLong(cells[3]);
         } else {
             checkUnbound(() -> NembraStub.execute(new byte[0][], null), "execute(byte[][], Component)");
             checkUnbound(() -> NembraStub.setNativeLibPath(""), "setNativeLibPath");
@@ -92,5 +103,6 @@ public final class Roads {
             checkUnbound(() -> NembraStub.getMqName(1L), "getMqName");
             checkUnbound(() -> NembraStub.resetMq(1L, 0, 0), "resetMq");
         }
+        return leave;
     }
 }
