@@ -1,6 +1,9 @@
 #include "base/CExceptionReport.h"
 
 #include <cstdio>
+#include <memory>
+
+#include "base/CError.h"
 
 namespace {
 
@@ -36,6 +39,22 @@ constexpr ExceptionName s_Names[] = {
 
 using Hex = unsigned long long;
 
+// Module, segment and offset of an address; empty and 0 when it lies in no
+// loaded file.
+struct Location {
+  char m_Module[CExceptionReport::kModuleNameSize] = "";
+  uint32_t m_Section = 0;
+  uintptr_t m_Offset = 0;
+
+  explicit Location(uintptr_t a_Address) {
+    if (!CExceptionReport::GetLogicalAddress(a_Address, m_Module, sizeof m_Module, m_Section, m_Offset)) {
+      m_Module[0] = '\0';
+      m_Section = 0;
+      m_Offset = 0;
+    }
+  }
+};
+
 }  // namespace
 
 const char* CExceptionReport::GetExceptionName(uint32_t a_Code) {
@@ -68,16 +87,9 @@ int32_t CExceptionReport::Print(const char* a_pFormat, ...) {
 }
 
 void CExceptionReport::PrintAddressLine(uintptr_t a_Address, uintptr_t a_Frame) {
-  char t_Module[kModuleNameSize] = "";
-  uint32_t t_Section = 0;
-  uintptr_t t_Offset = 0;
-  if (!GetLogicalAddress(a_Address, t_Module, sizeof t_Module, t_Section, t_Offset)) {
-    t_Module[0] = '\0';
-    t_Section = 0;
-    t_Offset = 0;
-  }
-  Print("%016llX  %016llX  %04X:%016llX %s\r\n", static_cast<Hex>(a_Address), static_cast<Hex>(a_Frame), t_Section,
-        static_cast<Hex>(t_Offset), t_Module);
+  const Location t_At(a_Address);
+  Print("%016llX  %016llX  %04X:%016llX %s\r\n", static_cast<Hex>(a_Address), static_cast<Hex>(a_Frame),
+        t_At.m_Section, static_cast<Hex>(t_At.m_Offset), t_At.m_Module);
 }
 
 void CExceptionReport::WalkStack(const platform::FaultRecord& a_Fault) {
@@ -94,16 +106,9 @@ const char* CExceptionReport::Generate(const platform::FaultRecord& a_Fault) {
   m_Text[0] = '\0';
   Print("//=====================================================\r\n");
   Print("Exception code: %08X %s\r\n", a_Fault.code, GetExceptionName(a_Fault.code));
-  char t_Module[kModuleNameSize] = "";
-  uint32_t t_Section = 0;
-  uintptr_t t_Offset = 0;
-  if (!GetLogicalAddress(a_Fault.instructionAddress, t_Module, sizeof t_Module, t_Section, t_Offset)) {
-    t_Module[0] = '\0';
-    t_Section = 0;
-    t_Offset = 0;
-  }
-  Print("Fault address:  %016llX %02X:%016llX %s\r\n", static_cast<Hex>(a_Fault.instructionAddress), t_Section,
-        static_cast<Hex>(t_Offset), t_Module);
+  const Location t_Fault(a_Fault.instructionAddress);
+  Print("Fault address:  %016llX %02X:%016llX %s\r\n", static_cast<Hex>(a_Fault.instructionAddress),
+        t_Fault.m_Section, static_cast<Hex>(t_Fault.m_Offset), t_Fault.m_Module);
   Print("\r\nRegisters:\r\n");
   const struct {
     const char* m_pName;
@@ -125,4 +130,13 @@ const char* CExceptionReport::Generate(const platform::FaultRecord& a_Fault) {
   WalkStack(a_Fault);
   Print("\r\n");
   return m_Text;
+}
+
+int32_t CExceptionReport::RunGuarded(void (*a_pFunction)(void*), void* a_pArgument) {
+  platform::FaultRecord t_Fault;
+  if (platform::RunGuarded(a_pFunction, a_pArgument, &t_Fault)) return 1;
+  // The report is made once the guarded call has been left, in normal code.
+  const std::unique_ptr<CExceptionReport> t_pReport(new (std::nothrow) CExceptionReport);
+  if (t_pReport != nullptr) CError::WriteLine(t_pReport->Generate(t_Fault));
+  return 0;
 }

@@ -29,6 +29,12 @@ class CExceptionReport {
   void WalkStack(const platform::FaultRecord& a_Fault);
   const char* GetText() const { return m_Text; }
 
+  // Runs a_pFunction(a_pArgument) guarded: 1 when it returned; 0 after a
+  // fault, whose report then went into the calling thread's trace as one
+  // line (CError::WriteLine). What the caller does about the failed call is
+  // its own affair.
+  static int32_t RunGuarded(void (*a_pFunction)(void*), void* a_pArgument);
+
   // The name of an exception code, "unknown" for a code outside the table.
   static const char* GetExceptionName(uint32_t a_Code);
   // 1 with the module's file name, segment number (the first is 1) and the

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "base/TraceTest.h"
 #include "tests/faults/FaultFixture.h"
 #include "transport/TestProcess.h"
 
@@ -162,6 +163,21 @@ TEST(CExceptionReportTest, StackWalkStopsAtFramesOffTheStack) {
   EXPECT_TRUE(Contains(t_Text, "Fault address:  0000000000000010 00:0000000000000000 \r\n")) << t_Text;
   EXPECT_TRUE(Contains(t_Text, "Module\r\n0000000000000010  0000000000000000  0000:0000000000000000 \r\n\r\n"))
       << t_Text;
+}
+
+TEST_F(TraceTest, TheReportOfAGuardedFaultGoesIntoTheTrace) {
+  Page t_Page;
+  g_pFaultPage = t_Page.Get();
+  EXPECT_EQ(CExceptionReport::RunGuarded(WriteToPage, nullptr), 0);
+  int t_Calls = 0;
+  EXPECT_EQ(CExceptionReport::RunGuarded([](void* a_pCalls) { ++*static_cast<int*>(a_pCalls); }, &t_Calls), 1);
+  EXPECT_EQ(t_Calls, 1);
+  const std::vector<std::string> t_Lines = Lines();
+  ASSERT_GE(t_Lines.size(), 4u);
+  EXPECT_EQ(t_Lines[0], "//=====================================================");
+  EXPECT_EQ(t_Lines[1], "Exception code: C0000005 ACCESS_VIOLATION");
+  EXPECT_EQ(t_Lines[2].rfind("Fault address:  ", 0), 0u);
+  EXPECT_NE(t_Lines[2].find(FixturePath()), std::string::npos) << t_Lines[2];
 }
 
 TEST(CExceptionReportTest, NamesAndSignalCodes) {

@@ -1,5 +1,6 @@
 // Test support: the calling thread's error state writing to a trace file of
-// its own, at level INFO, and the messages of the lines it wrote.
+// its own at level NORMAL (so INFO lines and WriteLine's too), and the
+// messages of the lines it wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class TraceTest : public ::testing::Test {
     ASSERT_EQ(g_ErrorThreadVar.Alloc(), 1);
     m_Path = fs::temp_directory_path() / ("kelvu-sysinfo-" + std::to_string(getpid()) + ".trc");
     fs::remove(m_Path);
-    setenv(kVariable, (m_Path.string() + ";INFO").c_str(), 1);
+    setenv(kVariable, (m_Path.string() + ";NORMAL").c_str(), 1);
     ASSERT_EQ(g_ErrorThreadVar.Set(new CError(nullptr, "test", "1", 1, kVariable, static_cast<uint32_t>(gettid()),
                                               't', nullptr, 0)),
               1);
