@@ -44,8 +44,9 @@ void TraceValue(const char* a_pOperation, int32_t a_Handle, const char* a_pName,
                static_cast<long>(a_HasNumber ? LeadingInteger(a_pValue) : 0));
       break;
     case PROPERTY_BYTEARRAY:
-      LogTrace("%s(Handle=%ld,Property=%s,Value=0x%p[%d bytes])", a_pOperation, id, OrNull(a_pName), a_pValue,
-               a_Length);
+      // One "0x" before the address: %p would write one of its own.
+      LogTrace("%s(Handle=%ld,Property=%s,Value=0x%" PRIxPTR "[%d bytes])", a_pOperation, id, OrNull(a_pName),
+               reinterpret_cast<uintptr_t>(a_pValue), a_Length);
       break;
     default:
       LogTrace("%s(Handle=%ld,Property=%s,Value=0x%" PRIxPTR ")", a_pOperation, id, OrNull(a_pName),

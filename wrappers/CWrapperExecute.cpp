@@ -98,6 +98,8 @@ const void* BytesValue(const CArgument& a_Cell, std::unique_ptr<unsigned char[]>
   return a_pCopy->get();
 }
 
+// Only the cell's own length goes back: the rest of the lent word is the
+// callee's to scribble on, never the client's (the README's engine section).
 void ValueCopyBack(const std::unique_ptr<unsigned char[]>& a_Copy, CArgument* a_pCell) {
   if (a_Copy != nullptr) std::memcpy(a_pCell->data, a_Copy.get(), a_pCell->length);
 }
@@ -128,6 +130,8 @@ bool RunJob(const JobCode& a_Code, int32_t a_Argc, CArgument* a_pArgv, CWrapper&
       return true;
     case Job::SetInt:
     case Job::SetLong: {
+      // The length stays -1 here, as the wrappers take it; the engine gets
+      // the value's real length from the wrapper (RealLength).
       // The number is followed by a zero word: an engine that takes the
       // property for text finds its terminator within the value.
       const int32_t number[2] = {

@@ -416,8 +416,6 @@ TEST_F(ExecuteTest, PropertyTraceLinesByType) {
   const std::string id = std::to_string(container->GetHandle());
   const int32_t number = -3;
   const char bytes[] = "xyz";
-  char pointerText[64];
-  std::snprintf(pointerText, sizeof(pointerText), "%p", static_cast<const void*>(bytes));
   char addressText[64];
   std::snprintf(addressText, sizeof(addressText), "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(bytes)));
 
@@ -438,12 +436,12 @@ TEST_F(ExecuteTest, PropertyTraceLinesByType) {
   for (const std::string& line : {
            "SetProperty" + h + "S,Value=\"text\")",
            "SetProperty" + h + "I,Value=-3)",
-           "SetProperty" + h + "B,Value=0x" + pointerText + "[3 bytes])",
+           "SetProperty" + h + "B,Value=0x" + addressText + "[3 bytes])",
            "SetProperty" + h + "P,Value=0x" + addressText + ")",
            "SetProperty" + h + "N,Value=\"(null)\")",
            "GetProperty" + h + "S,Value=\"abc\")",
            "GetProperty" + h + "L,Value=-3)",
-           "GetProperty" + h + "B,Value=0x" + pointerText + "[3 bytes])",
+           "GetProperty" + h + "B,Value=0x" + addressText + "[3 bytes])",
            "GetProperty" + h + "P,Value=0x" + addressText + ")",
            "GetProperty" + h + "N,Value=\"(null)\")",
            "GetProperty" + h + "U,Value=\"xy\")",

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,7 @@ constexpr size_t kMaxInstallLocation = 2047;
 
 // The printer-driver product's install directory, ending with a separator;
 // empty when the installer's keys do not name exactly one product.
-std::string InstalledPrinterDriverDirectory() {
+std::string ReadPrinterDriverDirectory() {
   const platform::Registry& registry = platform::CurrentRegistry();
   std::vector<std::string> products;
   if (!registry.GetValueNames(std::string(kUpgradeCodesKey) + kPrinterDriverUpgradeCode, &products)) return {};
@@ -52,6 +51,15 @@ std::string InstalledPrinterDriverDirectory() {
     return {};
   }
   return location + "/";
+}
+
+// As above; any failure on the way, an exception included, leaves it empty.
+std::string InstalledPrinterDriverDirectory() {
+  try {
+    return ReadPrinterDriverDirectory();
+  } catch (...) {
+    return {};
+  }
 }
 
 uintptr_t Address(const void* a_pPointer) { return reinterpret_cast<uintptr_t>(a_pPointer); }
@@ -79,7 +87,7 @@ bool LoadZubModule(const char* a_pFileName, platform::LibraryHandle* a_pModule) 
     *a_pModule = module;
     LogTrace("LoadZubModule(path=\"%s\",a_hMod=0x%" PRIxPTR ")", path.c_str(), Address(module));
     return module != nullptr;
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
@@ -88,8 +96,9 @@ bool LoadZubFunction(platform::LibraryHandle a_Module, const char* a_pExportName
   void* function = nullptr;
   if (a_Module != nullptr && a_pExportName != nullptr) function = platform::FindSymbol(a_Module, a_pExportName);
   *a_ppFunction = function;
-  LogTrace("LoadZubFunction(hMod=0x%" PRIxPTR ",a_pName=\"%s\", a_pFunc=0x%p)", Address(a_Module),
-           OrNull(a_pExportName), function);
+  // One "0x" before each address: %p would write one of its own.
+  LogTrace("LoadZubFunction(hMod=0x%" PRIxPTR ",a_pName=\"%s\", a_pFunc=0x%" PRIxPTR ")", Address(a_Module),
+           OrNull(a_pExportName), Address(function));
   return function != nullptr;
 }
 

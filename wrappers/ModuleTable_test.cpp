@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "wrappers/CWrapper.h"
@@ -79,7 +81,7 @@ TEST_F(LoaderTest, ExportsAreFoundByName) {
 
   EXPECT_FALSE(CWrapper::LoadFunction("ocr", "NoSuchExport", &function));
   EXPECT_EQ(function, nullptr);
-  EXPECT_TRUE(log.Contains("a_pName=\"NoSuchExport\", a_pFunc=0x(nil))"));
+  EXPECT_TRUE(log.Contains("a_pName=\"NoSuchExport\", a_pFunc=0x0)"));
   EXPECT_FALSE(LoadZubFunction(nullptr, "FixtureSum", &function));
   EXPECT_EQ(function, nullptr);
 }
@@ -152,6 +154,21 @@ TEST_F(RegistryBranchTest, AnythingElseFallsBackToTheEngineDirectory) {
     EXPECT_EQ(LoadedVariant(), "engine-directory");
     platform::InstallRegistry(&registry);
   }
+}
+
+// A registry that fails on the way leaves the path empty, as a missing key does.
+TEST_F(RegistryBranchTest, AnExceptionInTheRegistryStepFallsBackToTheEngineDirectory) {
+  struct ThrowingRegistry : platform::Registry {
+    bool GetValueNames(const std::string&, std::vector<std::string>*) const override {
+      throw std::runtime_error("registry");
+    }
+    bool GetStringValue(const std::string&, const std::string&, std::string*) const override {
+      throw std::runtime_error("registry");
+    }
+  } throwing;
+  platform::InstallRegistry(&throwing);
+  EXPECT_EQ(LoadedVariant(), "engine-directory");
+  platform::InstallRegistry(&registry);
 }
 
 TEST_F(RegistryBranchTest, WithoutEngineDirectoryTheBareNameIsLoaded) {

@@ -32,5 +32,6 @@ int32_t RemoteCallSet(CWrapper& a_Container, const RemoteCallRules& a_Rules, con
 void* ZeroedResultBuffer(int32_t a_Size);
 // The bytes a value really occupies, what reaches an engine or a callee as its
 // length in place of the dispatcher's -1: text with its NUL, 4 for a number,
-// the byte count of a byte array, 0 for a pointer or no value.
+// the byte count of a byte array, 0 for a pointer or no value. Engines built
+// for this port rely on it (the README's engine section).
 int32_t RealLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length);
