@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/CCodePageConverter.h"
 #include "base/CError.h"
 #include "base/COsVersionInfo.h"
 #include "base/Utility.h"
@@ -241,6 +242,39 @@ const LocaleValue s_Values[] = {
 
 #undef NAME_ROW
 
+// The locale's texts in Windows-1252, as every text of the trace is; a
+// character that code page lacks becomes '?'.
+std::string AnsiText(const std::string& a_Utf8) {
+  bool t_Plain = true;
+  for (char t_C : a_Utf8) t_Plain = t_Plain && static_cast<unsigned char>(t_C) < 0x80;
+  if (t_Plain) return a_Utf8;
+  static const CCodePageConverter s_Ansi(CodePageAnsi, CodePageUnicode);
+  if (const CCodePageConverter::Text t_pBytes = s_Ansi.Utf8ToBytes(a_Utf8.c_str())) return t_pBytes.get();
+  std::string t_Text;
+  for (size_t t_i = 0; t_i < a_Utf8.size();) {
+    int32_t t_Length = 0;
+    const char16_t t_Unit = CCodePageConverter::DecodeUtf8Char(a_Utf8.c_str() + t_i, &t_Length);
+    const unsigned char t_Byte = t_Length > 0 ? s_Ansi.UnicodeToByte(t_Unit) : 0;
+    t_Text += t_Byte != 0 ? static_cast<char>(t_Byte) : '?';
+    t_i += t_Length > 0 ? static_cast<size_t>(t_Length) : 1;
+  }
+  return t_Text;
+}
+
+void ToAnsi(platform::LocaleFacts& a_Facts) {
+  std::string* const t_Texts[] = {
+      &a_Facts.decimalPoint,   &a_Facts.thousandsSep,   &a_Facts.dateFormat,      &a_Facts.timeFormat,
+      &a_Facts.timeFormatAmPm, &a_Facts.amText,         &a_Facts.pmText,          &a_Facts.countryName,
+      &a_Facts.currencySymbol, &a_Facts.intlCurrencySymbol, &a_Facts.monDecimalPoint, &a_Facts.monThousandsSep,
+      &a_Facts.positiveSign,   &a_Facts.negativeSign,   &a_Facts.languageName,
+  };
+  for (std::string* t_pText : t_Texts) *t_pText = AnsiText(*t_pText);
+  for (std::string& t_Name : a_Facts.dayNames) t_Name = AnsiText(t_Name);
+  for (std::string& t_Name : a_Facts.abbrevDayNames) t_Name = AnsiText(t_Name);
+  for (std::string& t_Name : a_Facts.monthNames) t_Name = AnsiText(t_Name);
+  for (std::string& t_Name : a_Facts.abbrevMonthNames) t_Name = AnsiText(t_Name);
+}
+
 bool Applies(Condition a_Condition, int32_t a_OsId) {
   switch (a_Condition) {
     case kA: return a_OsId >= 1 && a_OsId != 4;
@@ -322,6 +356,7 @@ void CLocaleInfo::Read() {
     CError::Warning("Warning: Lesen der Locale-Information %d fehlgeschlagen: %s", kUserDefaultLocale,
                     static_cast<const char*>(GetSystemErrorText(static_cast<uint32_t>(t_Error))));
   }
+  if (t_Facts.codeset == "UTF-8") ToAnsi(t_Facts);
   Apply(t_Facts, LanguageNameOf(LanguageLocaleName()));
   m_FactsRead = true;
 }
@@ -377,7 +412,7 @@ void CLocaleInfo::Trace() const {
   // The values come from the locale the environment names, also for an
   // object made with fixed defaults.
   platform::LocaleFacts t_Read;
-  if (!m_FactsRead) platform::ReadLocaleFacts(&t_Read);
+  if (!m_FactsRead && platform::ReadLocaleFacts(&t_Read) && t_Read.codeset == "UTF-8") ToAnsi(t_Read);
   const Source t_Source{*this, m_FactsRead ? m_Facts : t_Read};
   for (const LocaleValue& t_Value : s_Values) {
     if (!Applies(t_Value.m_Condition, t_Os.GetOsId())) continue;

@@ -245,6 +245,31 @@ TEST(CLocaleInfoTest, FixedDefaults) {
   EXPECT_TRUE(t_Unknown.GetLanguageName().IsEmpty());
 }
 
+// The variables that name the user's locale, put back as they were.
+class LocaleVariables {
+ public:
+  LocaleVariables() {
+    for (const char* t_pName : s_Names) {
+      if (const char* t_pValue = getenv(t_pName)) m_Saved[t_pName] = t_pValue;
+      unsetenv(t_pName);
+    }
+  }
+  ~LocaleVariables() { Restore(); }
+  void Restore() const {
+    for (const char* t_pName : s_Names) {
+      if (m_Saved.count(t_pName)) {
+        setenv(t_pName, m_Saved.at(t_pName).c_str(), 1);
+      } else {
+        unsetenv(t_pName);
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* s_Names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::map<std::string, std::string> m_Saved;
+};
+
 TEST(CLocaleInfoTest, LanguageFromTheEnvironmentInItsOrder) {
   EXPECT_STREQ(CLocaleInfo::LanguageNameOf("de_DE.UTF-8"), "German");
   EXPECT_STREQ(CLocaleInfo::LanguageNameOf("de"), "German");
@@ -253,11 +278,7 @@ TEST(CLocaleInfoTest, LanguageFromTheEnvironmentInItsOrder) {
   EXPECT_STREQ(CLocaleInfo::LanguageNameOf("C"), "English");
   EXPECT_STREQ(CLocaleInfo::LanguageNameOf("dex_DE"), "");
 
-  std::map<std::string, std::string> t_Saved;
-  for (const char* t_pName : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const char* t_pValue = getenv(t_pName)) t_Saved[t_pName] = t_pValue;
-    unsetenv(t_pName);
-  }
+  const LocaleVariables t_Saved;
   setenv("LANG", "en_US.UTF-8", 1);
   setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
   EXPECT_EQ(CLocaleInfo().UsesGermanLanguage(), 1);
@@ -265,13 +286,33 @@ TEST(CLocaleInfoTest, LanguageFromTheEnvironmentInItsOrder) {
   EXPECT_STREQ(CLocaleInfo().GetLanguageName(), "French");
   setenv("LC_ALL", "", 1);
   EXPECT_STREQ(CLocaleInfo().GetLanguageName(), "German") << "an empty LC_ALL does not count";
-  for (const char* t_pName : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (t_Saved.count(t_pName)) {
-      setenv(t_pName, t_Saved[t_pName].c_str(), 1);
-    } else {
-      unsetenv(t_pName);
-    }
-  }
+}
+
+// The C library's own data for real locales (scripts/deps.sh installs them).
+TEST(CLocaleInfoTest, ReadsTheLocaleTheEnvironmentNames) {
+  LocaleVariables t_Saved;
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  const CLocaleInfo t_German;
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  const CLocaleInfo t_American;
+  t_Saved.Restore();
+  if (t_German.GetLocaleText("LOCALE_SMONTHNAME1").IsEmpty()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  EXPECT_STREQ(t_German.GetLanguageName(), "German");
+  EXPECT_EQ(t_German.GetCountryCode(), 49u);
+  EXPECT_EQ(t_German.GetDecimalSeparator(), ',');
+  EXPECT_EQ(t_German.GetThousandSeparator(), '.');
+  EXPECT_EQ(t_German.GetDateSeparator(), '.');
+  EXPECT_EQ(t_German.GetTimeSeparator(), ':');
+  EXPECT_EQ(t_German.GetDateOrder(), 1);
+  // Texts of the locale come as Windows-1252 bytes.
+  EXPECT_STREQ(t_German.GetLocaleText("LOCALE_SMONTHNAME3"), "M\xE4rz");
+  EXPECT_STREQ(t_German.GetLocaleText("LOCALE_SDAYNAME1"), "Montag");
+  EXPECT_STREQ(t_American.GetLanguageName(), "English");
+  EXPECT_EQ(t_American.GetCountryCode(), 1u);
+  EXPECT_EQ(t_American.GetDecimalSeparator(), '.');
+  EXPECT_EQ(t_American.GetDateSeparator(), '/');
+  EXPECT_EQ(t_American.GetDateOrder(), 0);
+  EXPECT_EQ(t_American.GetUse24Hours(), 0);
 }
 
 TEST_F(TraceTest, LocaleReportListsTheConventionsAndTheValues) {
