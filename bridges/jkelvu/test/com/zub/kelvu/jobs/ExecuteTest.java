@@ -84,6 +84,11 @@ public class ExecuteTest {
         byte[][] cells = job("GetNewHandle", 0, "format", new byte[0]);
         assertFalse(NembraStub.execute(cells, null));
         assertEquals(0, cells[3].length);
+
+        // Not the window-handle job, which would write a long 0 into cell 3.
+        cells = job("getWin32WindowHandle\0x", 0, "format", text("kept"));
+        assertFalse(NembraStub.execute(cells, null));
+        assertArrayEquals(text("kept"), cells[3]);
     }
 
     @Test
