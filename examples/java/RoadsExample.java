@@ -4,16 +4,22 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 
 /**
- * The example out of process: libjkelvu-ipc.so creates a queue, this program starts jobhost on
- * it, as a client application does, and the jobs run in jobhost. The directory of the programs is
- * the system property kelvu.bin.
+ * The example on both roads in one VM, through one NembraStub that declares the natives of both
+ * bridges: in process through libJKelvu.so, then out of process through libjkelvu-ipc.so, which
+ * creates a queue on which this program starts jobhost, as a client application does. The
+ * directory of the programs is the system property kelvu.bin.
  */
-public final class QueueExample {
+public final class RoadsExample {
     private static final int MESSAGE_SIZE = 4096;
 
-    private QueueExample() {}
+    private RoadsExample() {}
 
     public static void main(String[] args) throws Exception {
+        // Each library binds its own execute of the class.
+        NembraStub.load("JKelvu", "jkelvu-ipc");
+        Example.run("In process, through libJKelvu.so:", job -> NembraStub.execute(job, null));
+        System.out.println();
+
         Path bin = Paths.get(System.getProperty("kelvu.bin", ".")).toAbsolutePath();
         // The logging library lies there; without a configuration beside it, nothing is logged.
         String logDirectory = bin + "/";
