@@ -249,17 +249,19 @@ bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize) {
   if (t_Entry == g_splitterMap->end()) return false;
   ClientQueue& t_Queue = *t_Entry->second;
   LogTrace("resetting MQ");
+  const uint32_t t_Size = static_cast<uint32_t>(a_MaxMessageSize);
   {
     ChannelTableLock t_Channels;
     for (int32_t t_Type : ChannelsToDrain(a_Handle)) {
       LogTrace("Removing type %d", t_Type);
       // Dropped in its block, not copied. A message longer than the size given
       // stays, and ends the drain of its type; 0 admits any length.
-      while (t_Queue.queue.receive(t_Type, static_cast<uint32_t>(a_MaxMessageSize), true,
+      while (t_Queue.queue.receive(t_Type, t_Size, true,
                                    [](const unsigned char*, uint32_t) { return true; }) != 0) {
       }
     }
-    FreeRetiredChannels(a_Handle);
+    // Drained for certain only when no message can have been too long.
+    if (t_Size == 0 || t_Size >= t_Queue.splitter.getWindowSize()) FreeRetiredChannels(a_Handle);
     for (int32_t t_Type : TakeWaitingChannels(a_Handle)) {
       LogTrace("Waking up type %d", t_Type);
       CArgument t_Empty;

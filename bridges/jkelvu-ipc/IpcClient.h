@@ -14,8 +14,9 @@
 
 class CArgument;
 
-// Serves a callback that arrived for a request of the queue `a_Handle`. The
-// cells, as the host sent them and changed in place, are the answer.
+// Serves a callback that arrived for a request of the queue `a_Handle` (one
+// without cells too). The cells, as the host sent them and changed in place,
+// are the answer.
 using CallbackSink = void (*)(int32_t a_Argc, CArgument* a_pArgv, int64_t a_Handle);
 
 // Bounds of a queue's maximum message size: a window must hold a frame

@@ -513,6 +513,18 @@ TEST_F(IpcClientTest, ResetDrainsWithTheMessageSizeItIsGiven) {
   ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
   EXPECT_FALSE(t_Host.Pending(REQUEST_TYPE));
   EXPECT_FALSE(resetMq(t_Queue, -1));
+
+  // A woken exchange's numbers stay retired while a reset may have left a
+  // late reply on them.
+  RunningJob t_Job(t_Queue, {"job"});
+  ASSERT_TRUE(WaitForWaiters(1));
+  const int32_t t_Reply = ChannelsOfKind(CHANNEL_TO_CLIENT).front();
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+  t_Job.Finish();
+  ASSERT_TRUE(resetMq(t_Queue, 16));
+  EXPECT_EQ(KindOfChannel(t_Reply), CHANNEL_RETIRED);
+  ASSERT_TRUE(resetMq(t_Queue, 0));
+  EXPECT_EQ(KindOfChannel(t_Reply), CHANNEL_FREE);
 }
 
 // The host relays what the engine calls back, even a callback without cells:
