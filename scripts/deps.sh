@@ -13,6 +13,8 @@ packages+=(openjdk-17-jdk)
 packages+=(libcairo2-dev)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)
+  # libxcb1-dev: the dialog stand-in engine's windows on the tests' X server.
+  packages+=(libxcb1-dev)
   # A locale with a decimal comma: numbers must not follow the process locale.
   packages+=(locales-all)
   packages+=(junit4)

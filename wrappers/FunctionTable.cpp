@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "wrappers/CDialogWrapper.h"
 #include "wrappers/CPrintWrapper.h"
+#include "wrappers/CRulWrapper.h"
 #include "wrappers/CWrapper.h"
 
 CCriticalSection g_functionTableLock;
@@ -27,22 +29,22 @@ FunctionEntry g_functionTable[] = {
     ROW(CWROcrGetVersion, nullptr, 2, 0, 2),
     ROW(CWROcrGetVersionText, nullptr, 3, 3, 2),
     // Dialog (rows 9 to 12)
-    ROW(CWRDlgGetError, nullptr, 2, 0, 2),
-    ROW(CWRDlgGetErrorText, nullptr, 3, 3, 2),
-    ROW(CWRDlgGetVersion, nullptr, 2, 0, 2),
-    ROW(CWRDlg, nullptr, 1, 0, 0),
+    ROW(CWRDlgGetError, dialog_functions::CWRDlgGetError, 2, 0, 2),
+    ROW(CWRDlgGetErrorText, dialog_functions::CWRDlgGetErrorText, 3, 3, 2),
+    ROW(CWRDlgGetVersion, dialog_functions::CWRDlgGetVersion, 2, 0, 2),
+    ROW(CWRDlg, dialog_functions::CWRDlg, 1, 0, 0),
     // Rec (first entries) (rows 13 to 13)
     ROW(CWRRecCreate, nullptr, 2, 0, 2),
     // Dialog callbacks and runs (rows 14 to 22)
-    ROW(CWRDlgCallbackOnLeaveExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnEnterExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnChangeExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnTableExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnRightClickExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnMouseOverExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgCallbackOnDynamicTableRowCountExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgRunExecute, nullptr, 1, 0, 0),
-    ROW(CWRDlgConnectExecute, nullptr, 1, 0, 0),
+    ROW(CWRDlgCallbackOnLeaveExecute, rul_functions::CWRDlgCallbackOnLeaveExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnEnterExecute, rul_functions::CWRDlgCallbackOnEnterExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnChangeExecute, rul_functions::CWRDlgCallbackOnChangeExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnTableExecute, rul_functions::CWRDlgCallbackOnTableExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnRightClickExecute, rul_functions::CWRDlgCallbackOnRightClickExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnMouseOverExecute, rul_functions::CWRDlgCallbackOnMouseOverExecute, 1, 0, 0),
+    ROW(CWRDlgCallbackOnDynamicTableRowCountExecute, rul_functions::CWRDlgCallbackOnDynamicTableRowCountExecute, 1, 0, 0),
+    ROW(CWRDlgRunExecute, rul_functions::CWRDlgRunExecute, 1, 0, 0),
+    ROW(CWRDlgConnectExecute, rul_functions::CWRDlgConnectExecute, 1, 0, 0),
     // Rec (rows 23 to 24)
     ROW(CWRRecLoad, nullptr, 2, 0, 2),
     ROW(CWRRecSave, nullptr, 2, 0, 2),

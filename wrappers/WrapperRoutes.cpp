@@ -14,11 +14,15 @@
 #include <atomic>
 #include <cstring>
 
+#include "wrappers/CDialogWrapper.h"
 #include "wrappers/CPrintWrapper.h"
+#include "wrappers/CRulWrapper.h"
 
 const WrapperRoute g_wrapperRoutes[] = {
     {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
+    {"dialog", WrapperSlot::Dialog, NewWrapper<CDialogWrapper>},
+    {"rul", WrapperSlot::Rul, NewWrapper<CRulWrapper>},
     {nullptr, WrapperSlot::Ocr, nullptr},
 };
 
@@ -55,3 +59,5 @@ const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot) {
 
 // The getters, one line each, as their wrappers are added:
 CPrintWrapper* CWrapper::GetPrintWrapper() { return static_cast<CPrintWrapper*>(GetWrapper(WrapperSlot::Print)); }
+CDialogWrapper* CWrapper::GetDialogWrapper() { return static_cast<CDialogWrapper*>(GetWrapper(WrapperSlot::Dialog)); }
+CRulWrapper* CWrapper::GetRulWrapper() { return static_cast<CRulWrapper*>(GetWrapper(WrapperSlot::Rul)); }
