@@ -253,7 +253,7 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
     // so that a size that is no power of two cannot pass the cap.
     *a_pLength = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
     if (d.texts.retryLine)
-      LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", OrNull(a_pName), *a_pLength);
+      LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferl\xE4nge %i.", OrNull(a_pName), *a_pLength);
     std::free(buffer);
     result = GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
   } else {

@@ -136,9 +136,9 @@ struct WrapperTexts {
   const char* emptyNameWord = nullptr;
   const char* getFailed = "GetProperty failed";
   const char* setFailed = "SetProperty failed";
-  bool retryLine = true;  // "GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i."
-  const char* noFrameOnGet = "keine Funktion für Execute()";
-  const char* noFrameOnSet = "keine Funktion für Execute()";
+  bool retryLine = true;  // "GetProperty(%s): Rekursiver Aufruf mit neuer Bufferlänge %i.", in Windows-1252
+  const char* noFrameOnGet = "keine Funktion f\xFCr Execute()";
+  const char* noFrameOnSet = "keine Funktion f\xFCr Execute()";
   FunctionLines function = {};
   const char* destructorEntry = nullptr;  // "+CPrintWrapper::~CPrintWrapper()"
   const char* destructorExit = nullptr;   // "-CPrintWrapper()::~CPrintWrapper()"

@@ -386,7 +386,7 @@ const DescriptionCase kDescriptionCases[] = {
      ReadLong,
      {},
      {"name=Long,length=2048) -> 0", "name=Long,length=4096) -> 1"},
-     {"GetProperty(Long): Rekursiver Aufruf mit neuer Bufferlänge 2048."}},
+     {"GetProperty(Long): Rekursiver Aufruf mit neuer Bufferl\xE4nge 2048."}},
     {"switches.retryOnBufferTooSmall off: one read",
      [](WrapperDescription& d) { d.switches.retryOnBufferTooSmall = false; },
      ReadLong,
@@ -538,7 +538,7 @@ const DescriptionCase kDescriptionCases[] = {
        d.switches.setFailedOnEngineOnly = true;
      },
      ExecuteWithoutFunction,
-     {"keine Funktion für Execute()"},
+     {"keine Funktion f\xFCr Execute()"},
      {},
      {"GetProperty failed", "SetProperty failed"}},
 };

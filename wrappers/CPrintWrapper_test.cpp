@@ -266,7 +266,7 @@ TEST_F(PrintWrapperTest, ReadsDoubleTheBufferOnError47UpToTheCap) {
   EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=1024) -> 0"));
   EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=2048) -> 0"));
   EXPECT_TRUE(EngineLogged("ZubPrJobGetProperty(job=" + job + ",name=Long,length=4096) -> 1"));
-  EXPECT_TRUE(log.Contains("GetProperty(Long): Rekursiver Aufruf mit neuer Bufferlänge 4096."));
+  EXPECT_TRUE(log.Contains("GetProperty(Long): Rekursiver Aufruf mit neuer Bufferl\xE4nge 4096."));
 
   // An engine that always answers 47: from 4 bytes up to 256 MiB, then failure.
   control.FailExport("ZubPrJobGetProperty", 47);
@@ -277,7 +277,7 @@ TEST_F(PrintWrapperTest, ReadsDoubleTheBufferOnError47UpToTheCap) {
   EXPECT_NE(calls.find("name=Copies,length=4) -> 0"), std::string::npos);
   EXPECT_NE(calls.find("name=Copies,length=268435456) -> 0"), std::string::npos);
   EXPECT_EQ(calls.find("length=536870912"), std::string::npos);
-  EXPECT_EQ(CountMessages("GetProperty(Copies): Rekursiver Aufruf mit neuer Bufferlänge 268435456."), 1);
+  EXPECT_EQ(CountMessages("GetProperty(Copies): Rekursiver Aufruf mit neuer Bufferl\xE4nge 268435456."), 1);
 }
 
 TEST_F(PrintWrapperTest, CallbackActivationWritesEntryAndUserData) {
@@ -547,7 +547,7 @@ TEST_F(PrintWrapperTest, AFunctionRunByAWriteAnswersInTheValue) {
 
 TEST_F(PrintWrapperTest, RemoteCallFailuresAndSoundArguments) {
   EXPECT_EQ(SetNumber("CWRExecute", 0), 0);
-  EXPECT_TRUE(log.Contains("keine Funktion für Execute()"));
+  EXPECT_TRUE(log.Contains("keine Funktion f\xFCr Execute()"));
   EXPECT_EQ(Select("CWRPrintNoSuchFunction"), 0);
   EXPECT_TRUE(log.Contains("Funktion konnte nicht gesetzt werden"));
   EXPECT_EQ(SetNumber("CWRExecute", 0), 0);  // consumes the empty frame

@@ -14,7 +14,7 @@ struct RemoteCallRules {
   // is 1: the function-table stubs resolve it to the container.
   bool containerInSlot1 = false;
   // The line when no function is selected; none writes none.
-  const char* noFrameText = "keine Funktion für Execute()";
+  const char* noFrameText = "keine Funktion f\xFCr Execute()";
 };
 
 // A read of "CWRExecute": a zeroed result buffer of `*a_pLength` bytes goes
