@@ -93,7 +93,7 @@ void FileNameGenerator::setFileName(const char* a_pFileName, int32_t a_FirstPage
 }
 
 const char* FileNameGenerator::nextPageName() {
-  ++m_Page;
+  m_Page = FollowingPage(m_Page);
   m_Layer = 0;
   return formatName(m_Page, 0);
 }

@@ -34,8 +34,18 @@ class FileNameGenerator {
   const char* firstName() { return formatName(0, 0); }
   const char* currentName() { return formatName(m_Page, 0); }
   const char* nextPageName();
+  // The page number after a_Page; the largest one is followed by the
+  // smallest, as in 32-bit arithmetic.
+  static int32_t FollowingPage(int32_t a_Page) { return static_cast<int32_t>(static_cast<uint32_t>(a_Page) + 1u); }
   const char* nextLayerName();
 
+  // Replaces the extension of the name set (a_pExtension must outlive the
+  // name); nothing before a name is set.
+  void forceExtension(const char* a_pExtension) {
+    if (isEnabled()) {
+      m_pExtension = a_pExtension;
+    }
+  }
   bool isEnabled() const { return m_pPath != nullptr && m_pBaseName != nullptr; }
   int32_t page() const { return m_Page; }
   int32_t layer() const { return m_Layer; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -87,6 +88,10 @@ TEST(FileNameGeneratorTest, CountsPagesAndLayers) {
   EXPECT_EQ(t_Names.layer(), 0);
   EXPECT_STREQ(t_Names.nextPageName(), "/out/q-00006.png");
   EXPECT_STREQ(t_Names.firstName(), "/out/q.png");
+  // The largest page number is followed by the smallest, as in 32-bit
+  // arithmetic, without overflowing.
+  t_Names.setFileName("/out/q.png", INT32_MAX);
+  EXPECT_STREQ(t_Names.nextPageName(), "/out/q--2147483648.png");
 }
 
 TEST(FileNameGeneratorTest, ExpandsPatternsOfItsOwn) {

@@ -5,6 +5,7 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "base/CError.h"
@@ -33,7 +34,21 @@ cairo_surface_t* CreateImage(double a_Width, double a_Height, cairo_format_t a_F
                   kMaxPixelSide);
     return nullptr;
   }
-  return cairo_image_surface_create(a_Format, t_Width, t_Height);
+  // cairo keeps an image's byte count in an int: the rows must fit it.
+  const int64_t t_Bytes = static_cast<int64_t>(cairo_format_stride_for_width(a_Format, t_Width)) * t_Height;
+  if (t_Bytes <= 0 || t_Bytes > INT32_MAX) {
+    CError::Error("SurfaceHolder::%s: no image of %d x %d pixels (%lld bytes, at most %d)", a_pWhat, t_Width,
+                  t_Height, static_cast<long long>(t_Bytes), INT32_MAX);
+    return nullptr;
+  }
+  cairo_surface_t* t_pImage = cairo_image_surface_create(a_Format, t_Width, t_Height);
+  if (cairo_surface_status(t_pImage) != CAIRO_STATUS_SUCCESS) {
+    CError::Error("SurfaceHolder::%s: no image of %d x %d pixels: %s", a_pWhat, t_Width, t_Height,
+                  cairo_status_to_string(cairo_surface_status(t_pImage)));
+    cairo_surface_destroy(t_pImage);
+    return nullptr;
+  }
+  return t_pImage;
 }
 
 // A position in whole pixels within 0 to a_Limit (NaN counts as 0).
@@ -181,32 +196,43 @@ void SurfaceHolder::beginPage(int32_t, const Rectangle& a_Rectangle) {
     endPage();
   }
   if (a_Rectangle.area() > 16.0 && m_pSurface != nullptr) {
-    switch (cairo_surface_get_type(m_pSurface)) {
-      case CAIRO_SURFACE_TYPE_IMAGE:
-        // A smaller page keeps the larger image.
-        if (a_Rectangle.height > cairo_image_surface_get_height(m_pSurface) ||
-            a_Rectangle.width > cairo_image_surface_get_width(m_pSurface)) {
-          if (cairo_surface_t* t_pImage =
-                  CreateImage(a_Rectangle.width, a_Rectangle.height, CAIRO_FORMAT_ARGB32, "beginPage")) {
-            setSurface(t_pImage);
-            cairo_surface_destroy(t_pImage);
-          }
-        }
-        break;
-      case CAIRO_SURFACE_TYPE_PDF:
-        cairo_pdf_surface_set_size(m_pSurface, a_Rectangle.width, a_Rectangle.height);
-        break;
-      case CAIRO_SURFACE_TYPE_PS:
-        cairo_ps_surface_set_size(m_pSurface, a_Rectangle.width, a_Rectangle.height);
-        break;
-      default:
-        break;
+    if (!m_KeepSurfaceSize) {
+      resizeForPage(a_Rectangle);
     }
     m_Width = a_Rectangle.width;
     m_Height = a_Rectangle.height;
   }
   createSubSurface(a_Rectangle);
   ++m_OpenPages;
+}
+
+void SurfaceHolder::resizeForPage(const Rectangle& a_Rectangle) {
+  // cairo's error objects report the image type; an image in their place
+  // would turn a file that failed into drawing that succeeds.
+  if (cairo_surface_status(m_pSurface) != CAIRO_STATUS_SUCCESS) {
+    return;
+  }
+  switch (cairo_surface_get_type(m_pSurface)) {
+    case CAIRO_SURFACE_TYPE_IMAGE:
+      // A smaller page keeps the larger image.
+      if (a_Rectangle.height > cairo_image_surface_get_height(m_pSurface) ||
+          a_Rectangle.width > cairo_image_surface_get_width(m_pSurface)) {
+        if (cairo_surface_t* t_pImage =
+                CreateImage(a_Rectangle.width, a_Rectangle.height, CAIRO_FORMAT_ARGB32, "beginPage")) {
+          setSurface(t_pImage);
+          cairo_surface_destroy(t_pImage);
+        }
+      }
+      break;
+    case CAIRO_SURFACE_TYPE_PDF:
+      cairo_pdf_surface_set_size(m_pSurface, a_Rectangle.width, a_Rectangle.height);
+      break;
+    case CAIRO_SURFACE_TYPE_PS:
+      cairo_ps_surface_set_size(m_pSurface, a_Rectangle.width, a_Rectangle.height);
+      break;
+    default:
+      break;
+  }
 }
 
 void SurfaceHolder::endPage() {

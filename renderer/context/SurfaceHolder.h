@@ -59,6 +59,9 @@ class SurfaceHolder {
   void showPage();
   void copyPage();
 
+  // A surface of the caller's (a printer's) keeps its size and stays the
+  // surface at every page; the page size is still taken as the holder's.
+  void keepSurfaceSize(bool a_Keep) { m_KeepSurfaceSize = a_Keep; }
   bool setOutputFile(const char* a_pFileName, bool a_Dashed, int32_t a_FirstPage);
   void setImageWriter(ZubRendererImageWriter* a_pWriter) { m_pImageWriter = a_pWriter; }
   ZubRendererImageWriter* imageWriter() const { return m_pImageWriter; }
@@ -94,6 +97,7 @@ class SurfaceHolder {
   }
 
  private:
+  void resizeForPage(const Rectangle& a_Rectangle);
   void releaseSubSurface();
   void releaseSurface();
   bool writeThroughImageWriter(const char* a_pFileName);
@@ -113,6 +117,7 @@ class SurfaceHolder {
   double m_Width = 0.0;
   double m_Height = 0.0;
   ZubRendererImageWriter* m_pImageWriter = nullptr;
+  bool m_KeepSurfaceSize = false;
 };
 
 // Whole pixels for a side given in doubles: the truncated value when it lies
