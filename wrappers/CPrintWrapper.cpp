@@ -106,11 +106,6 @@ const WrapperDescription kPrintDescription = {
 
 #undef PRINT_EXPORT
 
-constexpr char kDeviceDataValue[] = "DeviceDataValue";
-
-// The user data as the "%p" of the trace lines shows it.
-void* Shown(int32_t a_Userdata) { return reinterpret_cast<void*>(static_cast<intptr_t>(a_Userdata)); }
-
 // An engine text that need not be terminated within `a_Capacity` bytes.
 int32_t BoundedLength(const char* a_pText, int32_t a_Capacity) {
   return a_pText != nullptr && a_Capacity > 0 ? static_cast<int32_t>(strnlen(a_pText, a_Capacity)) : 0;
@@ -122,7 +117,7 @@ CPrintWrapper::CPrintWrapper() : CEngineWrapperCore(kPrintDescription) {}
 
 CPrintWrapper::~CPrintWrapper() = default;
 
-void CPrintWrapper::AfterBind() { m_DeviceDataProperty[0] = '\0'; }
+void CPrintWrapper::AfterBind() { m_DeviceData.Clear(); }
 
 void CPrintWrapper::SetJobInterface(bool a_On) {
   if (m_Initialized == 0) return;
@@ -130,62 +125,25 @@ void CPrintWrapper::SetJobInterface(bool a_On) {
   LogTrace("neues print-Interface wird %saktiviert", a_On ? "" : "de");
 }
 
-bool CPrintWrapper::DeviceDataName(char (&a_Name)[256]) const {
-  if (m_DeviceDataProperty[0] == '\0') return false;
-  const int written = std::snprintf(a_Name, sizeof a_Name, "%s%s", kDeviceDataValue, m_DeviceDataProperty);
-  if (written < 0 || static_cast<size_t>(written) >= sizeof a_Name) {
-    LogError("CPrintWrapper: the name %s%s is longer than 255 characters", kDeviceDataValue, m_DeviceDataProperty);
-    a_Name[0] = '\0';
-  }
-  return true;
-}
-
 bool CPrintWrapper::GetSpecial(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
                                int32_t* a_pResult) {
-  char name[256];
-  if (!Is(a_pName, kDeviceDataValue) || !DeviceDataName(name)) return false;
-  *a_pResult = name[0] != '\0' ? GetProperty(name, a_ppBuffer, a_pLength, a_Type) : 0;
-  return true;
+  return m_DeviceData.Get(*this, a_pName, a_ppBuffer, a_pLength, a_Type, a_pResult);
 }
 
 bool CPrintWrapper::SetSpecial(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t,
                                int32_t* a_pResult) {
-  if (Is(a_pName, "DeviceDataProperty")) {
-    const char* text = TextValue(a_pValue, a_Type);
-    if ((a_pValue != nullptr && text == nullptr) || (text != nullptr && std::strlen(text) >= sizeof m_DeviceDataProperty)) {
-      LogError("CPrintWrapper: DeviceDataProperty takes a text of at most 255 characters");
-      *a_pResult = 0;
-      return true;
-    }
-    std::snprintf(m_DeviceDataProperty, sizeof m_DeviceDataProperty, "%s", text != nullptr ? text : "");
-    *a_pResult = 1;
-    return true;
-  }
-  char name[256];
-  if (Is(a_pName, kDeviceDataValue) && DeviceDataName(name)) {
-    *a_pResult = name[0] != '\0' ? SetProperty(name, TextValue(a_pValue, a_Type), PROPERTY_STRING, -1) : 0;
-    return true;
-  }
+  if (m_DeviceData.Set(*this, a_pName, a_pValue, a_Type, a_pResult)) return true;
   if (Is(a_pName, "ParentCaption")) {
-    *a_pResult = SetParentWindow("ParentCaption", &CWrapper::FindWindowByCaption, a_pValue, a_Type);
+    *a_pResult =
+        WriteParentWindow(*this, m_pWrapper != nullptr, "ParentCaption", &CWrapper::FindWindowByCaption, a_pValue, a_Type);
     return true;
   }
   if (Is(a_pName, "ParentCoords")) {
-    *a_pResult = SetParentWindow("ParentCoords", &CWrapper::FindWindowByCoords, a_pValue, a_Type);
+    *a_pResult =
+        WriteParentWindow(*this, m_pWrapper != nullptr, "ParentCoords", &CWrapper::FindWindowByCoords, a_pValue, a_Type);
     return true;
   }
   return false;
-}
-
-int32_t CPrintWrapper::SetParentWindow(const char* a_pTrace, platform::WindowHandle (*a_pFind)(const char*),
-                                       const void* a_pValue, PropertyType a_Type) {
-  if (m_pWrapper == nullptr) return 1;
-  const char* text = TextValue(a_pValue, a_Type);
-  // Window ids are 32-bit values on the wire, as the engine takes them.
-  const int32_t window = static_cast<int32_t>(a_pFind(text));
-  const int32_t result = SetProperty("ParentHwnd", &window, PROPERTY_INT, -1);
-  LogTrace("%s %s liefert %d", a_pTrace, OrNull(text), window);
-  return result;
 }
 
 // --- Callbacks -------------------------------------------------------------
@@ -249,7 +207,7 @@ int32_t RelayPageCallback(CEngineWrapperCore& a_Wrapper, const char* a_pMember, 
 int32_t CPrintWrapper::ViewCallback(const StartPageObject* a_pPage) {
   if (m_Initialized == 0) return 0;
   char userdata[32];
-  std::snprintf(userdata, sizeof userdata, "%p", Shown(m_CallbackUserdata));
+  std::snprintf(userdata, sizeof userdata, "%p", ShownAsPointer(m_CallbackUserdata));
   return RelayPageCallback(*this, "CPrintWrapper::ViewCallback", "FormatOnView", userdata, a_pPage, nullptr, false);
 }
 
@@ -262,7 +220,7 @@ int32_t CPrintWrapper::PageCallback(const StartPageObject* a_pPage, const PageKe
 
 int32_t CPrintWrapper::FieldAnalyzeCallback(int32_t a_FieldId, const char* a_pFieldData) {
   if (m_Initialized == 0) return 0;
-  LogTrace("+CPrintWrapper::FieldAnalyzeCallback(Userdata=%p,FieldId=%d,FieldData=%s)", Shown(m_CallbackUserdata),
+  LogTrace("+CPrintWrapper::FieldAnalyzeCallback(Userdata=%p,FieldId=%d,FieldData=%s)", ShownAsPointer(m_CallbackUserdata),
            a_FieldId, OrNull(a_pFieldData));
   return Relay("CPrintWrapper::FieldAnalyzeCallback", "FormatOnField", 6, [&](CArgument* a_pCells) {
     a_pCells[4].SetLong(a_FieldId);
@@ -275,7 +233,7 @@ int32_t CPrintWrapper::RecControlCallback(int32_t a_FieldId, char* a_pFieldData,
   // The engine's buffer holds `capacity` bytes and need not be terminated.
   const int32_t capacity = a_pLength != nullptr ? *a_pLength : 0;
   const int32_t shown = BoundedLength(a_pFieldData, capacity);
-  LogTrace("+CPrintWrapper::RecControlCallback(Userdata=%p,FieldId=%d,FieldData=%.*s)", Shown(m_CallbackUserdata),
+  LogTrace("+CPrintWrapper::RecControlCallback(Userdata=%p,FieldId=%d,FieldData=%.*s)", ShownAsPointer(m_CallbackUserdata),
            a_FieldId, shown, a_pFieldData != nullptr ? a_pFieldData : "");
   auto fill = [&](CArgument* a_pCells) {
     a_pCells[4].SetLong(a_FieldId);
@@ -304,7 +262,7 @@ int32_t CPrintWrapper::SignCallback(const char* a_pSignData, int32_t* a_pLength,
   const int32_t length = a_pLength != nullptr ? *a_pLength : 0;
   const int32_t signIndex = a_pSignIndex != nullptr ? *a_pSignIndex : 0;
   LogTrace("+CPrintWrapper::SignCallback(Userdata=%p, SignData=%s, Length=%d SignIndex=%d)",
-           Shown(m_CallbackUserdata), OrNull(a_pSignData), length, signIndex);
+           ShownAsPointer(m_CallbackUserdata), OrNull(a_pSignData), length, signIndex);
   return Relay("CPrintWrapper::SignCallback", "FormatOnSign", 6, [&](CArgument* a_pCells) {
     a_pCells[4].SetString(a_pSignData);
     a_pCells[5].SetLong(signIndex);
@@ -322,7 +280,7 @@ int32_t CPrintWrapper::SignInfoCallback(const SignInfoRecord* a_pInfo) {
   LogTrace(
       "+CPrintWrapper::SignInfoCallback(Userdata=%p, Height=%d, SignIndex=%d, SignPageNumber=%d, Width=%d, XPos=%d, "
       "YPos=%d)",
-      Shown(m_CallbackUserdata), info.Height, info.SignIndex, info.SignPageNumber, info.Width, info.XPos, info.YPos);
+      ShownAsPointer(m_CallbackUserdata), info.Height, info.SignIndex, info.SignPageNumber, info.Width, info.XPos, info.YPos);
   return Relay("CPrintWrapper::SignInfoCallback", "FormatOnSignInfo", 10, [&](CArgument* a_pCells) {
     const int32_t values[] = {info.XPos, info.YPos, info.Height, info.Width, info.SignIndex, info.SignPageNumber};
     for (size_t i = 0; i < std::size(values); ++i) a_pCells[4 + i].SetLong(values[i]);

@@ -7,6 +7,7 @@
 
 #include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/SharedSpecialNames.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
 class CPrintWrapper : public CEngineWrapperCore {
@@ -44,13 +45,7 @@ class CPrintWrapper : public CEngineWrapperCore {
   void AfterBind() override;
 
  private:
-  // "DeviceDataValue" followed by the device-data text, in `a_pName`;
-  // false when there is no device-data text or the name would not fit.
-  bool DeviceDataName(char (&a_Name)[256]) const;
-  // "ParentCaption"/"ParentCoords": the window found goes to "ParentHwnd".
-  int32_t SetParentWindow(const char* a_pTrace, platform::WindowHandle (*a_pFind)(const char*), const void* a_pValue,
-                          PropertyType a_Type);
-  char m_DeviceDataProperty[256] = {};
+  CDeviceDataNames m_DeviceData{"CPrintWrapper"};
 };
 
 // The relay of the page and view callbacks, whose page records the print

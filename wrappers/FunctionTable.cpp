@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "wrappers/CDialogWrapper.h"
+#include "wrappers/CJobWrapper.h"
+#include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRulWrapper.h"
+#include "wrappers/CViewWrapper.h"
 #include "wrappers/CWrapper.h"
 
 CCriticalSection g_functionTableLock;
@@ -81,16 +84,16 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRMailJobGetError, print_functions::CWRPrintJobGetError, 2, 0, 2),  // = CWRPrintJobGetError
     ROW(CWRMailJobGetErrorText, print_functions::CWRPrintJobGetErrorText, 3, 3, 2),  // = CWRPrintJobGetErrorText
     // View (rows 55 to 64)
-    ROW(CWRViewClose, nullptr, 1, 0, 1),
-    ROW(CWRViewGetError, nullptr, 1, 0, 1),
-    ROW(CWRViewGetErrorText, nullptr, 2, 2, 1),
-    ROW(CWRViewGetProperty, nullptr, 3, 3, 1),
-    ROW(CWRViewGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRViewMaximize, nullptr, 1, 0, 1),
-    ROW(CWRViewPosWindow, nullptr, 1, 0, 1),
-    ROW(CWRViewSetProperty, nullptr, 2, 0, 1),
-    ROW(CWRViewPdfPrint, nullptr, 0, 0, 1),
-    ROW(CWRView, nullptr, 0, 0, 1),
+    ROW(CWRViewClose, view_functions::CWRViewClose, 1, 0, 1),
+    ROW(CWRViewGetError, view_functions::CWRViewGetError, 1, 0, 1),
+    ROW(CWRViewGetErrorText, view_functions::CWRViewGetErrorText, 2, 2, 1),
+    ROW(CWRViewGetProperty, view_functions::CWRViewGetProperty, 3, 3, 1),
+    ROW(CWRViewGetVersion, view_functions::CWRViewGetVersion, 1, 0, 1),
+    ROW(CWRViewMaximize, view_functions::CWRViewMaximize, 1, 0, 1),
+    ROW(CWRViewPosWindow, view_functions::CWRViewPosWindow, 1, 0, 1),
+    ROW(CWRViewSetProperty, view_functions::CWRViewSetProperty, 2, 0, 1),
+    ROW(CWRViewPdfPrint, view_functions::CWRViewPdfPrint, 0, 0, 1),
+    ROW(CWRView, view_functions::CWRView, 0, 0, 1),
     // Rec (rows 65 to 73)
     ROW(CWRRecCreate, nullptr, 2, 0, 2),  // = CWRRecCreate
     ROW(CWRRecDestroy, nullptr, 1, 0, 0),
@@ -142,24 +145,24 @@ FunctionEntry g_functionTable[] = {
     ROW(CWREpdfJobIsEncryptedPdf, nullptr, 1, 0, 0),
     ROW(CWREpdfJobGetEmbeddedFile, nullptr, 2, 0, 0),
     // Pdf (rows 112 to 129)
-    ROW(CWRPdfGetError, nullptr, 1, 0, 1),
-    ROW(CWRPdfGetErrorText, nullptr, 2, 2, 1),
-    ROW(CWRPdfGetProperty, nullptr, 3, 3, 1),
-    ROW(CWRPdfGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRPdfGetVersionText, nullptr, 2, 2, 1),
-    ROW(CWRPdfSetProperty, nullptr, 2, 0, 1),
-    ROW(CWRPdfJoin, nullptr, 0, 0, 0),
-    ROW(CWRPdfMerge, nullptr, 0, 0, 0),
-    ROW(CWRPdfJobCreate, nullptr, 2, 0, 1),
-    ROW(CWRPdfJobFree, nullptr, 1, 0, 1),
-    ROW(CWRPdfJobGetError, nullptr, 2, 0, 2),
-    ROW(CWRPdfJobGetErrorText, nullptr, 3, 3, 2),
-    ROW(CWRPdfJobGetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPdfJobSetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPdfJobMerge, nullptr, 1, 0, 0),
-    ROW(CWRPdfJobJoin, nullptr, 1, 0, 0),
-    ROW(CWRPdfShowPrintDialog, nullptr, 1, 0, 1),
-    ROW(CWRPdfJobShowPrintDialog, nullptr, 2, 0, 2),
+    ROW(CWRPdfGetError, pdf_functions::CWRPdfGetError, 1, 0, 1),
+    ROW(CWRPdfGetErrorText, pdf_functions::CWRPdfGetErrorText, 2, 2, 1),
+    ROW(CWRPdfGetProperty, pdf_functions::CWRPdfGetProperty, 3, 3, 1),
+    ROW(CWRPdfGetVersion, pdf_functions::CWRPdfGetVersion, 1, 0, 1),
+    ROW(CWRPdfGetVersionText, pdf_functions::CWRPdfGetVersionText, 2, 2, 1),
+    ROW(CWRPdfSetProperty, pdf_functions::CWRPdfSetProperty, 2, 0, 1),
+    ROW(CWRPdfJoin, pdf_functions::CWRPdfJoin, 0, 0, 0),
+    ROW(CWRPdfMerge, pdf_functions::CWRPdfMerge, 0, 0, 0),
+    ROW(CWRPdfJobCreate, pdf_functions::CWRPdfJobCreate, 2, 0, 1),
+    ROW(CWRPdfJobFree, pdf_functions::CWRPdfJobFree, 1, 0, 1),
+    ROW(CWRPdfJobGetError, pdf_functions::CWRPdfJobGetError, 2, 0, 2),
+    ROW(CWRPdfJobGetErrorText, pdf_functions::CWRPdfJobGetErrorText, 3, 3, 2),
+    ROW(CWRPdfJobGetProperty, pdf_functions::CWRPdfJobGetProperty, 4, 4, 3),
+    ROW(CWRPdfJobSetProperty, pdf_functions::CWRPdfJobSetProperty, 4, 4, 3),
+    ROW(CWRPdfJobMerge, pdf_functions::CWRPdfJobMerge, 1, 0, 0),
+    ROW(CWRPdfJobJoin, pdf_functions::CWRPdfJobJoin, 1, 0, 0),
+    ROW(CWRPdfShowPrintDialog, pdf_functions::CWRPdfShowPrintDialog, 1, 0, 1),
+    ROW(CWRPdfJobShowPrintDialog, pdf_functions::CWRPdfJobShowPrintDialog, 2, 0, 2),
     // Pad (rows 130 to 168)
     ROW(CWRPadIsPadAvailable, nullptr, 0, 0, 0),
     ROW(CWRPadGetVersion, nullptr, 1, 0, 1),
@@ -232,20 +235,20 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRDiffJobGetErrorText, nullptr, 3, 3, 2),
     ROW(CWRDiffJobCompare, nullptr, 1, 0, 0),
     // Job (rows 198 to 211)
-    ROW(CWRJobExecute, nullptr, 0, 0, 0),
-    ROW(CWRJobGetError, nullptr, 1, 0, 1),
-    ROW(CWRJobGetErrorText, nullptr, 2, 2, 1),
-    ROW(CWRJobGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRJobGetVersionText, nullptr, 2, 2, 1),
-    ROW(CWRJobGetProperty, nullptr, 3, 3, 1),
-    ROW(CWRJobSetProperty, nullptr, 2, 0, 1),
-    ROW(CWRJobJobGetProperty, nullptr, 4, 4, 3),
-    ROW(CWRJobJobSetProperty, nullptr, 3, 3, 2),
-    ROW(CWRJobJobCreate, nullptr, 2, 0, 1),
-    ROW(CWRJobJobFree, nullptr, 1, 0, 1),
-    ROW(CWRJobJobGetError, nullptr, 2, 0, 2),
-    ROW(CWRJobJobGetErrorText, nullptr, 3, 3, 2),
-    ROW(CWRJobJobExecute, nullptr, 1, 0, 0),
+    ROW(CWRJobExecute, job_functions::CWRJobExecute, 0, 0, 0),
+    ROW(CWRJobGetError, job_functions::CWRJobGetError, 1, 0, 1),
+    ROW(CWRJobGetErrorText, job_functions::CWRJobGetErrorText, 2, 2, 1),
+    ROW(CWRJobGetVersion, job_functions::CWRJobGetVersion, 1, 0, 1),
+    ROW(CWRJobGetVersionText, job_functions::CWRJobGetVersionText, 2, 2, 1),
+    ROW(CWRJobGetProperty, job_functions::CWRJobGetProperty, 3, 3, 1),
+    ROW(CWRJobSetProperty, job_functions::CWRJobSetProperty, 2, 0, 1),
+    ROW(CWRJobJobGetProperty, job_functions::CWRJobJobGetProperty, 4, 4, 3),
+    ROW(CWRJobJobSetProperty, job_functions::CWRJobJobSetProperty, 3, 3, 2),
+    ROW(CWRJobJobCreate, job_functions::CWRJobJobCreate, 2, 0, 1),
+    ROW(CWRJobJobFree, job_functions::CWRJobJobFree, 1, 0, 1),
+    ROW(CWRJobJobGetError, job_functions::CWRJobJobGetError, 2, 0, 2),
+    ROW(CWRJobJobGetErrorText, job_functions::CWRJobJobGetErrorText, 3, 3, 2),
+    ROW(CWRJobJobExecute, job_functions::CWRJobJobExecute, 1, 0, 0),
     // PDF printer-driver API (rows 212 to 225)
     ROW(CWRPdfTrJobCreate, nullptr, 2, 0, 1),
     ROW(CWRPdfTrJobFree, nullptr, 1, 0, 0),

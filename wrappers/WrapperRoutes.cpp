@@ -15,14 +15,20 @@
 #include <cstring>
 
 #include "wrappers/CDialogWrapper.h"
+#include "wrappers/CJobWrapper.h"
+#include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRulWrapper.h"
+#include "wrappers/CViewWrapper.h"
 
 const WrapperRoute g_wrapperRoutes[] = {
     {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"dialog", WrapperSlot::Dialog, NewWrapper<CDialogWrapper>},
     {"rul", WrapperSlot::Rul, NewWrapper<CRulWrapper>},
+    {"view", WrapperSlot::View, NewWrapper<CViewWrapper>},
+    {"pdf", WrapperSlot::Pdf, NewWrapper<CPdfWrapper>},
+    {"job", WrapperSlot::Job, NewWrapper<CJobWrapper>},
     {nullptr, WrapperSlot::Ocr, nullptr},
 };
 
@@ -61,3 +67,6 @@ const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot) {
 CPrintWrapper* CWrapper::GetPrintWrapper() { return static_cast<CPrintWrapper*>(GetWrapper(WrapperSlot::Print)); }
 CDialogWrapper* CWrapper::GetDialogWrapper() { return static_cast<CDialogWrapper*>(GetWrapper(WrapperSlot::Dialog)); }
 CRulWrapper* CWrapper::GetRulWrapper() { return static_cast<CRulWrapper*>(GetWrapper(WrapperSlot::Rul)); }
+CViewWrapper* CWrapper::GetViewWrapper() { return static_cast<CViewWrapper*>(GetWrapper(WrapperSlot::View)); }
+CPdfWrapper* CWrapper::GetPdfWrapper() { return static_cast<CPdfWrapper*>(GetWrapper(WrapperSlot::Pdf)); }
+CJobWrapper* CWrapper::GetJobWrapper() { return static_cast<CJobWrapper*>(GetWrapper(WrapperSlot::Job)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engines/StandIn.h"
+#include "tests/engines/print/ScriptedPage.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
 using namespace print_engine;
@@ -34,20 +35,6 @@ constexpr CallbackProperty kCallbacks[] = {
 #undef PRINT_CALLBACK_PROPERTY
 };
 
-StartPageObject PageOf(const StandInCallbackArgs& a) {
-  StartPageObject page{};
-  page.ActPageNr = a.values[0];
-  page.unnamed1 = a.values[1];
-  page.unnamed2 = a.values[2];
-  page.PageCount = a.values[3];
-  page.PrevPos = a.values[4];
-  page.NextPos = a.values[5];
-  page.StartPageMetaPos = a.values[6];
-  page.unnamed3 = static_cast<int16_t>(a.values[7]);
-  page.StateMultiDoc = a.values[8];
-  return page;
-}
-
 template <typename Fn>
 Fn* EntryOf(intptr_t address) {
   return reinterpret_cast<Fn*>(address);
@@ -72,13 +59,9 @@ void FireCallback(int32_t job, const standin::Script& script) {
   int32_t answer = 0;
 
   if (name == "PageCallback" || name == "ViewCallback") {
-    const StartPageObject page = PageOf(a);
-    std::vector<const char*> pairs;
-    for (const std::string& p : script.pairs) pairs.push_back(p.c_str());
-    const PageKeyValueList list{0, static_cast<int32_t>(pairs.size() / 2), pairs.data()};
-    const StartPageObject* record = a.nullRecord != 0 ? nullptr : &page;
-    answer = name == "PageCallback" ? EntryOf<PageCallback_t>(entry->pointer)(record, &list, userdata)
-                                    : EntryOf<ViewCallback_t>(entry->pointer)(record, userdata);
+    const standin::ScriptedPage page(script);
+    answer = name == "PageCallback" ? EntryOf<PageCallback_t>(entry->pointer)(page.Record(), page.List(), userdata)
+                                    : EntryOf<ViewCallback_t>(entry->pointer)(page.Record(), userdata);
     engine.Log("callback %s -> %d", name.c_str(), answer);
   } else if (name == "FieldAnalyzeCallback") {
     answer = EntryOf<FieldAnalyzeCallback_t>(entry->pointer)(a.values[0], text, userdata);
