@@ -213,15 +213,34 @@ TEST_F(MultiPageTest, SvgPagesWithPicturesWriteAPngBesideEachPage) {
     SVG_MultiPage_PNG_DrawingContext t_Context(file("pic.svg").c_str(), 0);
     EXPECT_TRUE(t_Context.pageOutput());
     DrawPage(t_Context, 1, 60, 40);
+    // The picture takes the resolution; the SVG page stays in points.
+    t_Context.setResolution(144, 0);
     DrawPage(t_Context, 2, 50, 80);
   }
   EXPECT_EQ(m_Directory.names(), (Names{"pic-00001.svg", "pic-00001.svg.png", "pic-00002.svg", "pic-00002.svg.png"}));
+  const testing_png::Image t_First = ReadPng(file("pic-00001.svg.png"));
+  EXPECT_EQ(t_First.width, 60u);
+  EXPECT_EQ(t_First.height, 40u);
   const testing_png::Image t_Picture = ReadPng(file("pic-00002.svg.png"));
-  ASSERT_EQ(t_Picture.width, 50u);
-  ASSERT_EQ(t_Picture.height, 80u);
-  EXPECT_EQ(std::memcmp(t_Picture.at(20, 20), "\x00\x00\xFF\xFF", 4), 0);
-  EXPECT_EQ(std::memcmp(t_Picture.at(5, 50), "\xFF\xFF\xFF\xFF", 4), 0);
+  ASSERT_EQ(t_Picture.width, 100u);
+  ASSERT_EQ(t_Picture.height, 160u);
+  EXPECT_EQ(std::memcmp(t_Picture.at(40, 40), "\x00\x00\xFF\xFF", 4), 0);
+  EXPECT_EQ(std::memcmp(t_Picture.at(10, 100), "\xFF\xFF\xFF\xFF", 4), 0);
   EXPECT_EQ(RunTool("xmllint --noout '" + file("pic-00002.svg") + "'"), "");
+  RunTool("rsvg-convert --dpi-x 72 --dpi-y 72 -o '" + file("svg.png") + "' '" + file("pic-00002.svg") + "'");
+  EXPECT_EQ(ReadPng(file("svg.png")).width, 50u);
+}
+
+TEST_F(MultiPageTest, AnSvgPageThatCannotBeWrittenDrawsNothing) {
+  testing_trace::TraceCapture t_Trace;
+  SVG_MultiPage_PNG_DrawingContext t_Context("/nonexistent-directory/pic.svg", 0);
+  DrawPage(t_Context, 1, 60, 40);
+  EXPECT_EQ(t_Context.status(), CAIRO_STATUS_WRITE_ERROR);
+  EXPECT_FALSE(t_Context.isValid());
+  EXPECT_EQ(t_Trace.text().find("PNG WRITE FAILED"), std::string::npos) << "no picture is tried";
+  // The next page is a new file, and fails the same way.
+  DrawPage(t_Context, 2, 60, 40);
+  EXPECT_EQ(t_Context.status(), CAIRO_STATUS_WRITE_ERROR);
 }
 
 }  // namespace
