@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "jobhost/Dispatcher.h"
 #include "jobhost/JobHost.h"
 #include "transport/CArgument.h"
 #include "transport/Log.h"
@@ -83,12 +84,13 @@ void SlaveThread::serve() {
   request->type = t_ReplyChannel;
   request->channel2Client = t_Result;
   request->channel2Server = 0;
+  jobhost::FreeChannels(threadNumber);
   // A reply that cannot be sent leaves the client waiting; the splitter has
   // logged why.
   g_messageSplitter->send(request);
 
   delete[] t_pArgv;
   LogWrite(kServerCategory, LOG_INFO, "Server Request Done - Thread %d sleep", threadNumber);
-  busy = 0;
-  g_poolSemaphore.release(1);
+  // The next waiting request, if any, wakes this worker again at once.
+  jobhost::TakeNextOrIdle(threadNumber);
 }

@@ -335,4 +335,49 @@ TEST_F(CallbackTest, SeveralClientThreadsGetTheirOwnRepliesAndCallbacks) {
   StopHost();
 }
 
+// A request whose channels cannot carry it would leave its reply or its
+// callbacks in the queue for ever: it is refused with one line and the host
+// goes on. One worker runs a job held in its callback on 900/901, a second
+// request waits for the worker on 910/911.
+TEST_F(CallbackTest, RequestsOnChannelsThatCannotCarryThemAreRefused) {
+  StartHost(1);
+  SetText(0, "StandIn.Script", kRecScript);
+  const int32_t handle = RecCallbackHandle();
+  ASSERT_TRUE(client.SendFrame({REQUEST_TYPE, 901, 900, ExecuteJob(handle)}));
+  Frame callback;
+  ASSERT_TRUE(client.ReceiveFrame(900, &callback));
+  ASSERT_EQ(callback.channel2Server, 901);
+  ASSERT_TRUE(client.SendFrame({REQUEST_TYPE, 911, 910, NewHandleJob()}));
+
+  const struct {
+    int32_t channel2Server;
+    int32_t channel2Client;
+    const char* reason;
+  } kBad[] = {
+      {0, 920, "names no channel for callback answers"},
+      {930, 930, "is one channel for both ways"},
+      {940, 900, "is in use by another request"},
+      {911, 950, "is in use by another request"},
+  };
+  for (const auto& bad : kBad) {
+    ASSERT_TRUE(client.SendFrame({REQUEST_TYPE, bad.channel2Server, bad.channel2Client, NewHandleJob()}));
+  }
+  for (const auto& bad : kBad) {
+    EXPECT_TRUE(WaitForServerLine("Request refused - channel2Client = " + std::to_string(bad.channel2Client) +
+                                  ", channel2Server = " + std::to_string(bad.channel2Server) + " " + bad.reason));
+  }
+
+  Frame answer = callback;
+  answer.type = 901;
+  ASSERT_TRUE(client.SendFrame(answer));
+  Frame reply;
+  ASSERT_TRUE(client.ReceiveFrame(900, &reply));
+  EXPECT_EQ(reply.channel2Server, 0);
+  ASSERT_TRUE(client.ReceiveFrame(910, &reply));
+  EXPECT_EQ(reply.channel2Client, 1);
+  EXPECT_EQ(CountServerLines("Request refused"), std::size(kBad));
+  StopHost();
+}
+
 }  // namespace
+

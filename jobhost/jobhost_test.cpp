@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,47 @@ TEST_F(JobHostTest, ARequestThatNamesTheRequestTypeAsAChannelIsRefused) {
   EXPECT_EQ(CountServerLines("Request refused"), 2u);
   EXPECT_EQ(CountServerLines("activating thread"), 1u);
   StopHost();
+}
+
+// More requests in flight than workers, each larger than the queue: the host
+// keeps taking requests out of the queue while its workers are busy, so that
+// their replies find free blocks.
+TEST_F(JobHostTest, RequestsLargerThanTheQueueFromMoreThreadsThanWorkersAreAllServed) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3;
+  QueueClient small(kMessageSize, 8);
+  ASSERT_TRUE(host.Start({small.Name(), "2", std::to_string(kMessageSize), "-", log.directory()}));
+  std::vector<int32_t> handles;
+  for (int i = 0; i < kThreads; ++i) {
+    const Reply created = small.Execute(NewHandleJob());
+    ASSERT_EQ(created.cells.size(), 4u);
+    handles.push_back(LongOf(created.cells[3]));
+  }
+  const std::string value(300 * 1024, 'v');
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<BackgroundJob>> jobs;
+    for (int32_t handle : handles) {
+      jobs.push_back(std::make_unique<BackgroundJob>(small, SetTextJob(handle, "Title", value)));
+    }
+    for (auto& job : jobs) {
+      if (!job->Done(30s)) {
+        // The client's own threads are stuck in the queue: nothing could end them.
+        std::fprintf(stderr, "the host and its client no longer move\n");
+        std::abort();
+      }
+      const Reply reply = job->Get();
+      EXPECT_EQ(reply.result, 1);
+      ASSERT_EQ(reply.cells.size(), 5u);
+      EXPECT_EQ(reply.cells[4].size(), value.size());
+    }
+  }
+  // Every request is received, then activated on a worker that wakes for it.
+  constexpr size_t kRequests = kThreads * (kRounds + 1);
+  EXPECT_EQ(CountServerLines("Received request"), kRequests);
+  EXPECT_EQ(CountServerLines("activating thread"), kRequests);
+  EXPECT_EQ(CountServerLines("woke up"), kRequests);
+  ASSERT_TRUE(small.SendKill());
+  EXPECT_EQ(host.WaitForExit(10s), 0);
 }
 
 TEST_F(JobHostTest, EndsWhenItsClientHasClosedTheQueueWithoutAKillMessage) {

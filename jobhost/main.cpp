@@ -14,6 +14,7 @@
 
 #include "jobhost/ClientWatch.h"
 #include "jobhost/CommandLine.h"
+#include "jobhost/Dispatcher.h"
 #include "jobhost/JobHost.h"
 #include "jobhost/SlaveThread.h"
 #include "transport/CArgument.h"
@@ -152,17 +153,14 @@ bool AllWorkersIdle() {
   return true;
 }
 
-SlaveThread* FirstIdleWorker() {
-  for (int32_t i = 0; i < g_slaveThreadCount; ++i) {
-    if (g_slaveThreads[i].busy == 0) return &g_slaveThreads[i];
-  }
-  return nullptr;
-}
-
 void ServeRequests(MessageFrame* a_pFrame) {
   for (;;) {
     a_pFrame->type = REQUEST_TYPE;
-    if (!g_messageSplitter->receive(a_pFrame)) {
+    const MessageSplitter::ReceiveResult t_Received = g_messageSplitter->receiveFrame(a_pFrame);
+    // A frame that is not one has had its line and is gone; the next is read
+    // from its start.
+    if (t_Received == MessageSplitter::ReceiveResult::kRefused) continue;
+    if (t_Received == MessageSplitter::ReceiveResult::kFailed) {
       LogError("Unknown error while receive operation - shutting down server");
       return;
     }
@@ -171,31 +169,8 @@ void ServeRequests(MessageFrame* a_pFrame) {
       delete[] a_pFrame->argv;
       return;
     }
-    // A worker must never become a second receiver of the request type, nor
-    // send its reply or callbacks to it.
-    if (a_pFrame->channel2Client == REQUEST_TYPE || a_pFrame->channel2Server == REQUEST_TYPE) {
-      LogError("Request refused - channel2Client = %d, channel2Server = %d is the request type",
-               a_pFrame->channel2Client, a_pFrame->channel2Server);
-      delete[] a_pFrame->argv;
-      continue;
-    }
-    LogWrite(kServerCategory, LOG_INFO, "Received request");
-    g_poolSemaphore.wait();
-    SlaveThread* t_pWorker = FirstIdleWorker();
-    if (t_pWorker == nullptr) {
-      LogError("Fatal error in thread pool - all busy");
-      delete[] a_pFrame->argv;
-      return;
-    }
-    MessageFrame* t_pRequest = t_pWorker->request;
-    t_pRequest->argc = a_pFrame->argc;
-    t_pRequest->argv = a_pFrame->argv;
-    t_pRequest->channel2Client = a_pFrame->channel2Client;
-    t_pRequest->channel2Server = a_pFrame->channel2Server;
-    LogWrite(kServerCategory, LOG_INFO, "activating thread %d", t_pWorker->threadNumber);
-    // From here the worker owns the request's cells.
-    t_pWorker->busy = 1;
-    t_pWorker->semaphore.release(1);
+    // A refused request has had its line; the host goes on.
+    if (jobhost::Dispatch(a_pFrame) == jobhost::DispatchResult::kPoolFailed) return;
   }
 }
 
@@ -216,6 +191,7 @@ int Run(int a_Argc, char** a_ppArgv) {
   MessageFrame t_Frame;
   ServeRequests(&t_Frame);
   g_clientWatch->stop();
+  jobhost::DropWaitingRequests();
 
   // Workers are neither stopped nor joined: one that still runs a job ends
   // with the process. It may be waiting on the queue's semaphores or be inside

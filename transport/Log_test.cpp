@@ -1,5 +1,6 @@
 #include "transport/Log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -48,6 +49,21 @@ TEST_F(LogTest, LinesReachTheConfiguredFile) {
   log.Clear();
   LogError("after clear");
   EXPECT_EQ(log.Messages(), Lines{"after clear"});
+}
+
+// A program that a logging process starts must not inherit the log file.
+TEST_F(LogTest, TheLogFileIsClosedOnExec) {
+  LogCapture log;
+  LogError("opened");
+  int flags = -1;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(log.file())) {
+      flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+  }
+  ASSERT_NE(flags, -1) << "no descriptor of " << log.file();
+  EXPECT_NE(flags & FD_CLOEXEC, 0);
 }
 
 // The README promises these thresholds; a property file names them.

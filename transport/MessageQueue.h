@@ -7,6 +7,17 @@
 //   20            Mapping[n]:  the type bound to receiver semaphore i + 1, 0 = none
 //   20 + 4n       Counters[n]: messages sent minus receives begun, per semaphore
 //   20 + 8n + i(m + 12)  block i: next, size, type, content[m]
+//   R = 20 + 8n + n(m + 12)  per block i: owner, state (R + 8i)
+//   R + 8n        per receiver semaphore k: waiter, phase (R + 8n + 8(k - 1))
+// The whole layout lies within 32-bit offsets.
+//
+// Owner words hold the process id of whoever has a block off both lists (a
+// sender filling it, a receiver reading it) or waits on a receiver
+// semaphore. What a dead process held is given back: its blocks with their
+// counts, its wait's counter unit and semaphore count. That happens when a
+// process opens the queue by name, when a non-blocking receive finds
+// nothing, while a sender waits long for a free block, and whenever the
+// message mutex is found abandoned, which also repairs the lists.
 // Kernel objects: the mapping Q, the mutexes "mutex_msg_Q" (lists and
 // counters) and "mutex_mapping_Q" (Mapping), the writer semaphore "sem_0Q"
 // (free blocks) and the receiver semaphores "sem_<k>Q", k = 1..n (queued
@@ -82,7 +93,7 @@ class MessageQueue {
   // full. `fill` runs once the block is taken off the free list, without the
   // message mutex, so that other senders and receivers go on meanwhile: it
   // must write all `length` bytes and must not use this queue. A process
-  // that ends inside `fill` loses the block for the queue's lifetime.
+  // that ends inside `fill` leaves the block to `reclaim`.
   bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill);
   // `message` is the type word (not 0) followed by `length` payload bytes.
   bool send(const void* message, uint32_t length);
@@ -91,8 +102,8 @@ class MessageQueue {
   // failure, when the payload is longer than bufferLength (0: m; the message
   // stays queued), or with `noWait` when none is queued. `take` runs once the
   // block is off the queued list, without the message mutex, and must not
-  // use this queue (a process that ends inside it loses the block, as in
-  // `fill`). Another process may
+  // use this queue (a process that ends inside it leaves the block to
+  // `reclaim`, as in `fill`). Another process may
   // change the payload while `take` reads it: `take` reads each byte once
   // and checks what it read before relying on it; `size` is the queue's
   // own, checked length. A take that returns false consumes the message all
@@ -112,6 +123,29 @@ class MessageQueue {
   // creator is gone: on this system named objects outlive their processes.
   // The objects stay usable by whoever has them open.
   bool removeObjects();
+  // Gives back what dead processes held (see above); the number of blocks and
+  // waits given back.
+  uint32_t reclaim();
+
+  // Where the blocks and counts of the queue stand, taken under the message
+  // mutex. On a quiet queue (nobody inside send or receive) every block is
+  // free or queued and the counts match.
+  struct Census {
+    uint32_t free = 0;
+    uint32_t queued = 0;
+    uint32_t inFlight = 0;  // off both lists: filled or read
+    uint32_t waits = 0;     // receives waiting for their type
+    int32_t writerCount = -1;
+    bool listsIntact = false;  // both lists walk to their ends through blocks, none twice
+    bool countsMatch = false;  // counters and semaphores agree with the lists
+  };
+  Census census();
+
+  // For tests: called with the message mutex held between the two words of a
+  // list update ("send.link", "receive.unlink"), so that a test process can
+  // end there.
+  using StepHook = void (*)(const char* step);
+  static void setStepHook(StepHook hook);
   CEString getName() const { return name; }
   bool isOpen() const { return header != nullptr; }
   // The queue's m (from its header); 0 while not open.
@@ -120,6 +154,18 @@ class MessageQueue {
 
  private:
   bool mapQueue(uint32_t maxMessageSize, uint32_t maxMessageNumber, bool& created);
+  // Takes the message mutex; a mutex abandoned by a dead holder is taken
+  // with its lists repaired. False when it could not be taken.
+  bool lockMessages();
+  void repairLists();
+  uint32_t reclaimLocked();
+  void recountCounters();
+  uint32_t blockEntry(uint32_t block) const { return recovery + 8 * ((block - firstBlock) / blockSize); }
+  uint32_t waiterEntry(uint32_t index) const { return recovery + 8 * maxMessageNumber + 8 * (index - 1); }
+  void setBlockState(uint32_t block, uint32_t owner, uint32_t state);
+  void setWaiter(uint32_t index, uint32_t owner, uint32_t phase);
+  bool freeBlock(uint32_t block);
+  bool openSemaphoreLocked(uint32_t index);
   uint32_t connectSemaphore(int32_t type);
   CEString semaphoreName(uint32_t index) const;
   bool openSemaphore(uint32_t index);
@@ -141,6 +187,8 @@ class MessageQueue {
   uint32_t maxMessageSize = 0;
   uint32_t maxMessageNumber = 0;
   uint32_t firstBlock = 0;  // offset of block 0
+  uint32_t recovery = 0;    // offset of the owner and waiter words
+  bool creator = false;     // this object made the queue
   SharedMemory sharedMemory;
   unsigned char* header = nullptr;
   std::unique_ptr<Semaphore[]> semaphores;  // n + 1; 0 is the writer semaphore

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +102,57 @@ KELVU_CHILD_ROLE(CreateQueueAndDie) {
   std::_Exit(0);
 }
 
+// Roles that die at a chosen point inside an operation on the parent's
+// queue (m = 16): mid-fill, mid-read, inside a list update under the
+// message mutex, and while waiting for a message.
+[[noreturn]] void DieNow() {
+  std::raise(SIGKILL);
+  std::_Exit(99);
+}
+
+KELVU_CHILD_ROLE(DieFilling) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  queue.send(6, 8, [](unsigned char* payload) {
+    std::memcpy(payload, "half", 4);
+    DieNow();
+  });
+  return 1;
+}
+
+KELVU_CHILD_ROLE(DieReading) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  queue.receive(5, 0, false, [](const unsigned char*, uint32_t) -> bool { DieNow(); });
+  return 1;
+}
+
+// Dies at the named step of a list update: "send.link" in a send of type 6,
+// "receive.unlink" in a receive of type 5.
+std::string g_deathStep;
+
+KELVU_CHILD_ROLE(DieAtStep) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  g_deathStep = args.at(1);
+  MessageQueue::setStepHook([](const char* step) {
+    if (g_deathStep == step) DieNow();
+  });
+  if (g_deathStep == "send.link") {
+    Send(queue, 6, "linked");
+  } else {
+    Receive(queue, 5);
+  }
+  return 1;
+}
+
+KELVU_CHILD_ROLE(WaitForType7) {
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
+  Receive(queue, 7);
+  return 1;
+}
+
 using WordList = std::vector<uint32_t>;
 
 class MessageQueueTest : public SharedObjectTest {
@@ -128,7 +186,8 @@ class MessageQueueTest : public SharedObjectTest {
 
 TEST_F(MessageQueueTest, MappingHasTheSharedLayout) {
   Open(100, 2);
-  EXPECT_EQ(view.getSize(), 260u);
+  // 20 + 16 + 2 x 112, then the owner words: 8 bytes per block and per semaphore.
+  EXPECT_EQ(view.getSize(), 260u + 32u);
   // n, m, head, tail, first free block; the free list 36 -> 148.
   EXPECT_EQ(Words({0, 4, 8, 12, 16, 36, 148}), (WordList{2, 100, 0, 0, 36, 148, 0}));
   for (const char* object : {"", "mutex_msg_", "mutex_mapping_", "sem_0", "sem_1", "sem_2"}) {
@@ -344,14 +403,18 @@ TEST_F(MessageQueueTest, CorruptedMappingFailsTheOperation) {
   }
 }
 
-TEST_F(MessageQueueTest, PeerThatDiedMidUpdateLeavesAFailedReceive) {
+TEST_F(MessageQueueTest, APeerThatDiedMidUpdateLeavesListsThatTheNextLockRepairs) {
   Open(16, 2);
   ASSERT_TRUE(Send(queue, 5, "a"));
   ASSERT_EQ(RunChild("DieMidUpdate", {name}), 0);
   testlog::LogCapture log;
-  EXPECT_EQ(Receive(queue, 5), "(none)");
+  // The message that the broken head no longer reaches is queued again.
+  EXPECT_EQ(Receive(queue, 5), "a");
   EXPECT_TRUE(log.Contains("Mutex::lock(): mutex abandoned by its owner"));
-  EXPECT_TRUE(log.Contains("offset 4294967280 names no block of MQ " + name));
+  EXPECT_TRUE(log.Contains("repaired the lists of MQ " + name));
+  const MessageQueue::Census census = queue.census();
+  EXPECT_TRUE(census.listsIntact && census.countsMatch);
+  EXPECT_EQ(census.free, 2u);
 }
 
 TEST_F(MessageQueueTest, AHolderThatDiedLeavesAnAbandonedLockAndAConsistentQueue) {
@@ -387,6 +450,146 @@ TEST_F(MessageQueueTest, TheCreatorOfAQueueIsAliveWhileItHasItOpen) {
   view.close();
   EXPECT_TRUE(queue.close());
   EXPECT_FALSE(opener.isCreatorAlive());
+}
+
+struct KillPoint {
+  const char* role;
+  const char* step;       // for DieAtStep
+  bool needsAMessage;     // of type 5, for the child to take
+  bool leavesItsMessage;  // of type 6, sent whole before the child died
+  bool killedWaiting;     // the test kills it once it waits
+};
+
+const KillPoint kKillPoints[] = {
+    {"DieFilling", "", false, false, false},
+    {"DieReading", "", true, false, false},
+    {"DieAtStep", "send.link", false, true, false},
+    {"DieAtStep", "receive.unlink", true, false, false},
+    {"WaitForType7", "", false, false, true},
+};
+constexpr int kKillsPerPoint = 50;
+
+// Every kill leaves something behind: a block off both lists, a counter unit,
+// a semaphore count or lists half updated under the message mutex. Each
+// child's open gives back what the one before it held, and so does the open
+// of a later process: after all the kills every block and count is there.
+TEST_F(MessageQueueTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountBehind) {
+  constexpr uint32_t kBlocks = 8;
+  Open(16, kBlocks);
+  for (const KillPoint& point : kKillPoints) {
+    SCOPED_TRACE(std::string(point.role) + " " + point.step);
+    for (int round = 0; round < kKillsPerPoint; ++round) {
+      if (point.needsAMessage && queue.census().queued == 0) {
+        ASSERT_TRUE(Send(queue, 5, "taken"));
+      }
+      ChildProcess child;
+      ASSERT_TRUE(child.start(point.role, {name, point.step}));
+      if (point.killedWaiting) {
+        while (queue.census().waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(child.kill(), 128 + SIGKILL);
+      } else {
+        ASSERT_EQ(child.wait(), 128 + SIGKILL);
+      }
+      // The queue carries on at once.
+      ASSERT_EQ(Receive(queue, 6, 0, true), point.leavesItsMessage ? "linked" : "(none)");
+    }
+  }
+  MessageQueue later;
+  ASSERT_TRUE(later.open(name.c_str(), 0, 0));
+  const MessageQueue::Census census = queue.census();
+  EXPECT_TRUE(census.listsIntact);
+  EXPECT_TRUE(census.countsMatch);
+  EXPECT_EQ(census.free + census.queued, kBlocks);
+  EXPECT_EQ(census.inFlight, 0u);
+  EXPECT_EQ(census.waits, 0u);
+  // The message that a receiver left linked when it died is there to be taken.
+  while (Receive(later, 5, 0, true) == "taken") {
+  }
+  for (uint32_t i = 0; i < kBlocks; ++i) ASSERT_TRUE(Send(later, 9, std::to_string(i)));
+  for (uint32_t i = 0; i < kBlocks; ++i) EXPECT_EQ(Receive(queue, 9), std::to_string(i));
+  const MessageQueue::Census drained = queue.census();
+  EXPECT_EQ(drained.free, kBlocks);
+  EXPECT_TRUE(drained.countsMatch);
+  EXPECT_EQ(drained.writerCount, static_cast<int32_t>(kBlocks));
+}
+
+TEST_F(MessageQueueTest, ASenderWaitingForAFreeBlockGetsTheBlockOfAFillerThatDied) {
+  Open(16, 1);
+  ASSERT_EQ(RunChild("DieFilling", {name}), 128 + SIGKILL);
+  testlog::LogCapture log;
+  EXPECT_TRUE(Meanwhile([&] { return Send(queue, 5, "after"); }));
+  EXPECT_EQ(Receive(queue, 5), "after");
+  EXPECT_TRUE(log.Contains("gave back 1 blocks and 0 waits of dead processes in MQ " + name));
+}
+
+// A process that opens a queue by name makes nothing: had it made a mutex
+// and removed it again when the mapping was missing, a client that opened
+// the mutex meanwhile would no longer share it with any later host.
+TEST_F(MessageQueueTest, AnOpenerOfAMissingQueueMakesNoObject) {
+  name = UniqueObjectName("absent");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, "/dev/shm", IN_CREATE), 0);
+  EXPECT_FALSE(queue.open(name.c_str(), 16, 0));
+  std::vector<std::string> made;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t length; (length = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).find(name) != std::string::npos) made.push_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  EXPECT_EQ(made, std::vector<std::string>{});
+}
+
+// A header whose n and m describe more than 32-bit offsets reach, in a
+// mapping large enough to hold it (sparse, 4 GiB and a page): 4 GiB - 12
+// bytes per message would make a block size of 0.
+TEST_F(MessageQueueTest, AnOpenerRefusesAHeaderBeyondThirtyTwoBitOffsets) {
+  name = UniqueObjectName("vast");
+  const std::string path = "/" + name;
+  const int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  constexpr off_t kSize = (off_t{1} << 32) + 4096;
+  ASSERT_EQ(ftruncate(fd, kSize), 0);
+  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  const uint32_t words[] = {1, 0xFFFFFFF4u, 0, 0, 28};
+  std::memcpy(page, words, sizeof words);
+  munmap(page, 4096);
+  close(fd);
+  Mutex messageMutex, mappingMutex;
+  Semaphore writer, receiver;
+  ASSERT_TRUE(messageMutex.create(("mutex_msg_" + name).c_str(), false));
+  ASSERT_TRUE(mappingMutex.create(("mutex_mapping_" + name).c_str(), false));
+  ASSERT_TRUE(writer.open(("sem_0" + name).c_str(), 1, 1) && receiver.open(("sem_1" + name).c_str(), 0, 1));
+  testlog::LogCapture log;
+  EXPECT_FALSE(queue.open(name.c_str(), 0, 0));
+  EXPECT_TRUE(log.Contains("the header of MQ " + name + " does not describe its mapping"));
+  shm_unlink(path.c_str());
+}
+
+// Mutexes and semaphores keep no descriptor once mapped: the largest queue,
+// with its 4,097 semaphores, opens under the usual limit of 1,024.
+KELVU_CHILD_ROLE(OpenTheLargestQueue) {
+  const rlimit limit{1024, 1024};
+  CHILD_EXPECT(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+  MessageQueue queue;
+  CHILD_EXPECT(queue.open(args.at(0).c_str(), 16, MessageQueue::maxMessageNumberLimit));
+  MessageQueue opener;
+  CHILD_EXPECT(opener.open(args.at(0).c_str(), 0, 0));
+  CHILD_EXPECT(Send(opener, 5, "big") && Receive(queue, 5) == "big");
+  size_t descriptors = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++descriptors;
+  // Standard streams, the two mappings, the directory being read, a few of the test binary's own.
+  CHILD_EXPECT(descriptors < 16);
+  return queue.close() && opener.close() ? 0 : 1;
+}
+
+TEST_F(MessageQueueTest, TheLargestQueueOpensUnderADescriptorLimitOf1024) {
+  EXPECT_EQ(RunChild("OpenTheLargestQueue", {UniqueObjectName("large")}), 0);
 }
 
 }  // namespace

@@ -131,10 +131,32 @@ bool MessageSplitter::send(const MessageFrame* frame) {
   return sent;
 }
 
-bool MessageSplitter::receive(MessageFrame* frame) {
+void MessageSplitter::dropRest(int32_t type, uint64_t rest) {
+  // Every window of a frame but its last is full: the first one that is not
+  // ends the frame, also when the frame's header could not be trusted.
+  uint32_t dropped = 0;
+  bool full = true;
+  while (rest > 0 && full) {
+    uint32_t size = 0;
+    if (queue->receive(type, windowSize, false, [&](const unsigned char*, uint32_t length) {
+          size = length;
+          return true;
+        }) == 0 && size == 0) {
+      break;
+    }
+    ++dropped;
+    rest -= std::min<uint64_t>(rest, size);
+    full = size == windowSize;
+  }
+  if (dropped > 0) LogError("MessageSplitter::receive(): dropped %u further windows of the failed frame", dropped);
+}
+
+bool MessageSplitter::receive(MessageFrame* frame) { return receiveFrame(frame) == ReceiveResult::kReceived; }
+
+MessageSplitter::ReceiveResult MessageSplitter::receiveFrame(MessageFrame* frame) {
   if (frame == nullptr || queue == nullptr) {
     LogError("MessageSplitter::receive(): no frame or queue");
-    return false;
+    return ReceiveResult::kFailed;
   }
   int32_t channel2Server = 0;
   int32_t channel2Client = 0;
@@ -148,9 +170,16 @@ bool MessageSplitter::receive(MessageFrame* frame) {
     });
   };
 
+  // What is left of the frame after its first window, for a frame that
+  // fails there: its further windows must not be read as frames.
+  uint64_t rest = UINT64_MAX;
+  bool firstFull = false;
+  bool refused = false;  // the take refused the first window
   // The block may change under this take: every word is read out of it once,
   // and only what was read is checked and used.
   uint32_t received = queue->receive(frame->type, windowSize, false, [&](const unsigned char* payload, uint32_t size) {
+    firstFull = size == windowSize;
+    refused = true;
     if (size < headerSize - kTypeSize) {
       LogError("MessageSplitter::receive(): a window of %u bytes holds no frame header", size);
       return false;
@@ -174,6 +203,8 @@ bool MessageSplitter::receive(MessageFrame* frame) {
       cells[i].length = Load(payload + PayloadTableEnd(i));
       total += cells[i].length;
     }
+    const uint64_t frameBytes = PayloadTableEnd(argc) + total;
+    rest = frameBytes > size ? frameBytes - size : 0;
     if (total > maxFrameBytes) {
       LogError("MessageSplitter::receive(): %llu bytes announced are more than a frame can carry",
                static_cast<unsigned long long>(total));
@@ -191,9 +222,14 @@ bool MessageSplitter::receive(MessageFrame* frame) {
       cells[i].data[length] = 0;
     }
     fill(payload, PayloadTableEnd(argc), size);
+    refused = false;
     return true;
   });
-  if (received == 0) return false;
+  if (received == 0) {
+    if (!refused) return ReceiveResult::kFailed;
+    if (firstFull) dropRest(frame->type, rest);
+    return ReceiveResult::kRefused;
+  }
 
   // Follows the cells through the windows: the bytes are in the cells already,
   // this checks where the windows cut them and asks for the next window.
@@ -206,7 +242,7 @@ bool MessageSplitter::receive(MessageFrame* frame) {
       // Only a full window may leave a cell to the next one.
       if (end != capacity) {
         LogError("MessageSplitter::receive(): the frame ends within argument %d", i);
-        return false;
+        return ReceiveResult::kRefused;
       }
       const auto room = static_cast<uint32_t>(end - used);
       LogWrite(LogGetCategory(), LOG_INFO, "MessageSplitter::receive(): getting %d bytes of argument %d from window",
@@ -218,7 +254,7 @@ bool MessageSplitter::receive(MessageFrame* frame) {
         fill(payload, 0, size);
         return true;
       });
-      if (received == 0 && !empty) return false;
+      if (received == 0 && !empty) return ReceiveResult::kFailed;
       end = kTypeSize + uint64_t{received};
       used = kTypeSize;
     }
@@ -231,5 +267,5 @@ bool MessageSplitter::receive(MessageFrame* frame) {
   frame->channel2Client = channel2Client;
   frame->argc = argc;
   frame->argv = cells.release();
-  return true;
+  return ReceiveResult::kReceived;
 }

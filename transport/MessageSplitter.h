@@ -60,10 +60,18 @@ class MessageSplitter {
   bool send(const MessageFrame* frame);
   // Receives a frame of type frame->type: on success the frame holds the
   // received header, argc and a new array of argc cells (none for 0), which
-  // the caller releases with delete[]. On failure the frame is unchanged.
+  // the caller releases with delete[]. On failure the frame is unchanged, and
+  // the windows that are left of a frame refused at its first window are
+  // dropped, so that the next receive reads a frame from its start.
   bool receive(MessageFrame* frame);
+  // The same, telling a frame that was refused (its bad windows are gone from
+  // the queue, and the type can be received from again) from a failed queue.
+  enum class ReceiveResult { kReceived, kRefused, kFailed };
+  ReceiveResult receiveFrame(MessageFrame* frame);
 
  private:
+  void dropRest(int32_t type, uint64_t rest);
+
   uint32_t windowSize;
   MessageQueue* queue;
   Mutex mutex;  // keeps the windows of one frame together

@@ -258,4 +258,42 @@ TEST_F(MessageSplitterTest, CorruptedFrameFailsTheReceive) {
   }
 }
 
+// A frame refused at its first window leaves no window behind to be read
+// as the start of a frame: the next frame arrives whole. Window size 64.
+struct RefusedFrame {
+  const char* what;
+  std::vector<uint32_t> firstWords;  // the first window: these words, then filler to 64 bytes
+  uint32_t furtherFullWindows;       // then this many full windows and a short last one
+};
+
+const RefusedFrame kRefusedFrames[] = {
+    {"more bytes announced than a frame carries", {11, 22, 2, 0x50000000, 0x50000000}, 3},
+    {"a length table beyond the window", {11, 22, 100}, 2},
+};
+
+TEST_F(MessageSplitterTest, TheRestOfARefusedFrameIsDroppedAndTheNextFrameArrivesWhole) {
+  Open(64);
+  for (const auto& bad : kRefusedFrames) {
+    SCOPED_TRACE(bad.what);
+    ASSERT_TRUE(SendWindow(queue, bad.firstWords, 64 - 4 * bad.firstWords.size()));
+    for (uint32_t i = 0; i < bad.furtherFullWindows; ++i) ASSERT_TRUE(SendWindow(queue, {}, 64));
+    ASSERT_TRUE(SendWindow(queue, {}, 10));
+    auto cells = MakeCells({"after", std::string(70, 'x')});
+    ASSERT_TRUE(Send(cells, 33, 44));
+
+    testlog::LogCapture log;
+    MessageFrame frame;
+    frame.type = kType;
+    EXPECT_EQ(splitter->receiveFrame(&frame), MessageSplitter::ReceiveResult::kRefused);
+    EXPECT_TRUE(log.Contains("dropped " + std::to_string(bad.furtherFullWindows + 1) + " further windows"));
+    ASSERT_EQ(splitter->receiveFrame(&frame), MessageSplitter::ReceiveResult::kReceived);
+    ASSERT_EQ(frame.argc, 2);
+    EXPECT_EQ(frame.channel2Server, 33);
+    EXPECT_EQ(Text(frame.argv[0]), "after");
+    EXPECT_EQ(Text(frame.argv[1]), std::string(70, 'x'));
+    delete[] frame.argv;
+    EXPECT_EQ(TakeWindows(queue, kType).size(), 0u);
+  }
+}
+
 }  // namespace

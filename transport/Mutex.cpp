@@ -33,7 +33,11 @@ bool InitialiseMutex(void* object, void* shared) {
 
 }  // namespace
 
-bool Mutex::create(const char* name, bool initialOwner) {
+bool Mutex::create(const char* name, bool initialOwner) { return make(name, initialOwner, false); }
+
+bool Mutex::open(const char* name) { return name != nullptr && *name != '\0' && make(name, false, true); }
+
+bool Mutex::make(const char* name, bool initialOwner, bool existingOnly) {
   close();
   bool created = true;
   if (name == nullptr || *name == '\0') {
@@ -46,8 +50,9 @@ bool Mutex::create(const char* name, bool initialOwner) {
   } else {
     int shared = 1;
     handle = OpenSharedObject(memory, "Mutex::create()", name, sizeof(pthread_mutex_t), InitialiseMutex, &shared,
-                              created);
+                              existingOnly, created);
     if (handle == nullptr) {
+      if (existingOnly && errno == ENOENT) return false;
       LogSystemError("Mutex::create(): couldn't create mutex");
       return false;
     }

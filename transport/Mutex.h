@@ -17,6 +17,9 @@ class Mutex {
   // Creates the mutex, or opens the existing one of that name (null or empty:
   // unnamed). `initialOwner` locks a mutex that this call created.
   bool create(const char* name, bool initialOwner);
+  // Opens the existing named mutex and never makes one; false, without a log
+  // line, when there is none (errno ENOENT).
+  bool open(const char* name);
   // Waits without a time limit; false for an abandoned mutex (the lock is then
   // held all the same) or a failed lock (not held).
   bool lock() { return acquire() == kLocked; }
@@ -27,6 +30,8 @@ class Mutex {
   bool close();
 
  private:
+  bool make(const char* name, bool initialOwner, bool existingOnly);
+
   void* handle = nullptr;  // the system mutex
   SharedMemory memory;  // holds a named mutex
 };

@@ -120,13 +120,29 @@ bool Semaphore::open(const char* name, int32_t initialCount, int32_t maximumCoun
     return true;
   }
   counts.shared = 1;
+  return openNamed(name, &counts, false);
+}
+
+bool Semaphore::openExisting(const char* name) {
+  close();
+  return name != nullptr && *name != '\0' && openNamed(name, nullptr, true);
+}
+
+bool Semaphore::openNamed(const char* name, const void* counts, bool existingOnly) {
   bool created = false;
-  handle = OpenSharedObject(memory, "Semaphore::open()", name, sizeof(State), InitialiseSemaphore, &counts, created);
+  handle = OpenSharedObject(memory, "Semaphore::open()", name, sizeof(State), InitialiseSemaphore,
+                            const_cast<void*>(counts), existingOnly, created);
   if (handle == nullptr) {
-    LogSystemError("Semaphore::open(): couldn't open semaphore");
+    if (!existingOnly || errno != ENOENT) LogSystemError("Semaphore::open(): couldn't open semaphore");
     return false;
   }
   return true;
+}
+
+int32_t Semaphore::count() const {
+  int value = -1;
+  if (handle == nullptr || sem_getvalue(&Native(handle)->semaphore, &value) != 0) return -1;
+  return value;
 }
 
 bool Semaphore::release(int32_t count) {

@@ -17,6 +17,9 @@ class Semaphore {
   // Creates the semaphore, or opens the existing one of that name (then the
   // counts given are not applied). Null or empty: unnamed.
   bool open(const char* name, int32_t initialCount, int32_t maximumCount);
+  // Opens the existing named semaphore and never makes one; false, without a
+  // log line, when there is none (errno ENOENT).
+  bool openExisting(const char* name);
   // Raises the count by `count`; false (errno EOVERFLOW) when that would pass
   // the maximum count, and then the count is unchanged. Logs nothing: the
   // caller knows what the failure means.
@@ -28,9 +31,13 @@ class Semaphore {
   // Takes one count when one is there; false at once when none is.
   bool tryWait();
   bool isOpen() const { return handle != nullptr; }
+  // The counts there now, for checks of a quiet queue; -1 when not open.
+  int32_t count() const;
   bool close();
 
  private:
+  bool openNamed(const char* name, const void* counts, bool existingOnly);
+
   void* handle = nullptr;  // the semaphore's state
   std::atomic<int32_t> polls{100000};  // nanoseconds a wait may poll before it sleeps, this process's
   SharedMemory memory;  // holds a named semaphore

@@ -93,6 +93,26 @@ bool SharedMemory::create(const char* name, size_t requestedSize, bool& created)
     return false;
   }
 
+  if (!map(fd, mappedSize, isNew, objectName)) return false;
+  created = isNew;
+  return true;
+}
+
+bool SharedMemory::open(const char* name) {
+  close();
+  std::string objectName;
+  if (!PosixObjectName("SharedMemory::open()", name, objectName)) return false;
+  size_t mappedSize = 0;
+  const int fd = OpenExisting(objectName, mappedSize);
+  if (fd < 0) {
+    // No log line for a name that is not there: the caller tells what it missed.
+    if (errno != ENOENT) LogSystemError("SharedMemory::open(): couldn't open shared memory");
+    return false;
+  }
+  return map(fd, mappedSize, false, objectName);
+}
+
+bool SharedMemory::map(int fd, size_t mappedSize, bool isNew, const std::string& objectName) {
   void* view = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
     LogSystemError("SharedMemory::create(): couldn't map shared memory");
@@ -105,12 +125,16 @@ bool SharedMemory::create(const char* name, size_t requestedSize, bool& created)
   handle = fd;
   size = mappedSize;
   if (isNew) posixName = objectName;
-  created = isNew;
   return true;
 }
 
+void SharedMemory::closeHandle() {
+  if (handle >= 0) ::close(handle);
+  handle = -1;
+}
+
 bool SharedMemory::isCreatorAlive() const {
-  if (address == nullptr || !posixName.empty()) return true;
+  if (address == nullptr || !posixName.empty() || handle < 0) return true;
   // A write lock would conflict with the creator's shared lock only.
   struct flock lock = CreatorLock(F_WRLCK);
   if (fcntl(handle, F_OFD_GETLK, &lock) != 0) {
@@ -160,7 +184,7 @@ bool SharedMemory::close() {
     result = false;
   }
   address = nullptr;
-  if (::close(handle) != 0) {
+  if (handle >= 0 && ::close(handle) != 0) {
     LogSystemError("SharedMemory::close(): couldn't close handle to shared memory");
     result = false;
   }

@@ -17,6 +17,13 @@ class SharedMemory {
   // bounds checks of `read` and `write` hold. The creator removes the name
   // when it closes the mapping.
   bool create(const char* name, size_t size, bool& created);
+  // Opens the existing mapping of that name, never making one: false (errno
+  // ENOENT) when there is none.
+  bool open(const char* name);
+  // Closes the descriptor and keeps the view, for an object that needs
+  // nothing but its view: a process then holds no descriptor per object.
+  // isCreatorAlive answers true from then on.
+  void closeHandle();
   // For an opener: whether the process that created the object still has it
   // open. The creator holds a shared lock on it that the system drops when
   // the creator closes it or dies, whatever else was done. True for the
@@ -33,6 +40,7 @@ class SharedMemory {
 
  private:
   bool fits(const char* operation, size_t offset, size_t length) const;
+  bool map(int fd, size_t mappedSize, bool isNew, const std::string& objectName);
 
   void* address = nullptr;
   int handle = -1;

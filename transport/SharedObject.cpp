@@ -21,8 +21,11 @@ std::atomic_ref<uint32_t> ReadyMark(void* mapping) { return std::atomic_ref<uint
 }  // namespace
 
 void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* name, size_t objectSize,
-                       bool (*initialise)(void* object, void* context), void* context, bool& created) {
-  if (!memory.create(name, kObjectOffset + objectSize, created)) return nullptr;
+                       bool (*initialise)(void* object, void* context), void* context, bool existingOnly,
+                       bool& created) {
+  created = false;
+  if (existingOnly ? !memory.open(name) : !memory.create(name, kObjectOffset + objectSize, created)) return nullptr;
+  memory.closeHandle();
   void* object = static_cast<unsigned char*>(memory.getAddress()) + kObjectOffset;
   if (created) {
     if (!initialise(object, context)) {

@@ -6,12 +6,15 @@
 
 #include "transport/SharedMemory.h"
 
-// Maps the object `name` of `objectSize` bytes into `memory`. Its creator
-// runs `initialise` on it before marking it ready; an opener waits a moment
-// for that mark. Returns the object's address, or null after one log line
-// that begins with `operation`.
+// Maps the object `name` of `objectSize` bytes into `memory`, creating it
+// unless `existingOnly`. Its creator runs `initialise` on it before marking
+// it ready; an opener waits a moment for that mark. The object keeps only its
+// view, no descriptor. Returns the object's address, or null after one log
+// line that begins with `operation` (none for a missing object that was
+// only to be opened: errno is then ENOENT).
 void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* name, size_t objectSize,
-                       bool (*initialise)(void* object, void* context), void* context, bool& created);
+                       bool (*initialise)(void* object, void* context), void* context, bool existingOnly,
+                       bool& created);
 
 // Ends this process's use of `object` and clears it: a private object (one
 // that `memory` does not hold) is destroyed with `destroy`; a shared one is

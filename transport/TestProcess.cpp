@@ -27,10 +27,7 @@ std::map<std::string, ChildRole>& Roles() {
 ChildRoleRegistrar::ChildRoleRegistrar(const char* name, ChildRole role) { Roles()[name] = role; }
 
 ChildProcess::~ChildProcess() {
-  if (pid > 0) {
-    kill(pid, SIGKILL);
-    wait();
-  }
+  if (pid > 0) kill();
 }
 
 bool ChildProcess::start(const char* role, const std::vector<std::string>& args) {
@@ -61,6 +58,11 @@ int ChildProcess::wait() {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+int ChildProcess::kill() {
+  if (pid > 0) ::kill(pid, SIGKILL);
+  return wait();
 }
 
 int RunChild(const char* role, const std::vector<std::string>& args) {

@@ -34,6 +34,8 @@ class ChildProcess {
   bool start(const char* role, const std::vector<std::string>& args = {});
   // The child's exit code, or 128 + the signal that ended it; -1 on failure.
   int wait();
+  // Ends the child with SIGKILL and reaps it; what wait gives.
+  int kill();
 
  private:
   int pid = -1;

@@ -6,7 +6,9 @@
 // queue details, and a category at 750 shows both. Until a configuration is
 // accepted (and again after shutdownLogger) INFO and above go to stderr.
 
+#include <fcntl.h>
 #include <log4cpp/Category.hh>
+#include <log4cpp/FileAppender.hh>
 #include <log4cpp/OstreamAppender.hh>
 #include <log4cpp/PatternLayout.hh>
 #include <log4cpp/Priority.hh>
@@ -54,6 +56,25 @@ void ResetHierarchy() {
     if (category->getParent() != nullptr) category->setPriority(Priority::NOTSET);
   }
   Category::getRoot().setPriority(Priority::INFO);
+}
+
+// log4cpp opens its files without close-on-exec, so every program that a
+// logging process starts would inherit them. The descriptor is the file
+// appender's own, reached through a class derived from it.
+class FileAppenderDescriptor : public log4cpp::FileAppender {
+ public:
+  static int Of(log4cpp::FileAppender& appender) { return appender.*(&FileAppenderDescriptor::_fd); }
+};
+
+void CloseLogFilesOnExec() {
+  const std::unique_ptr<std::vector<Category*>> categories(Category::getCurrentCategories());
+  for (Category* category : *categories) {
+    for (log4cpp::Appender* appender : category->getAllAppenders()) {
+      auto* file = dynamic_cast<log4cpp::FileAppender*>(appender);
+      const int fd = file != nullptr ? FileAppenderDescriptor::Of(*file) : -1;
+      if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+  }
 }
 
 void UseDefault() {
@@ -107,6 +128,7 @@ KELVU_LOGGER_EXPORT bool configureLogger(const char* configurationPath) {
     try {
       ResetHierarchy();
       log4cpp::PropertyConfigurator::configure(configurationPath);
+      CloseLogFilesOnExec();
       g_ready = true;
       return true;
     } catch (...) {
