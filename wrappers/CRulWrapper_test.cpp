@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "transport/TestProcess.h"
 #include "wrappers/DialogWrappersTestSupport.h"
 
 using namespace dialogtest;
@@ -201,6 +202,42 @@ TEST_F(RulWrapperTest, RunsFetchTheEngineErrorOnlyWithADialog) {
   ASSERT_EQ(SetText("HtmlFile", WriteForm({}).c_str()), 1);
   EXPECT_EQ(Wrapper()->Execute(), 1);
   EXPECT_TRUE(log.Contains("-CRulWrapper::Execute a_Hwnd=0, return=1"));
+}
+
+// A library without the last form export: the dialog wrapper binds its
+// browser exports, the rule dialog stays uninitialised and tries again on the
+// next job. A child process, as the loader keeps the first library it loaded.
+KELVU_CHILD_ROLE(lackingDialogEngine) {
+  testlog::LogCapture log;
+  CHandleManager manager{0};
+  g_handleManager = &manager;
+  manager.SetNativeLibPath(args.at(0).c_str());
+  auto write = [](const char* a_pIdent) {
+    std::vector<CArgument> cells(5);
+    cells[0].SetString("setStringProperty");
+    cells[1].SetLong(0);
+    cells[2].SetString(a_pIdent);
+    cells[3].SetString("HtmlTitle");
+    cells[4].SetString("x");
+    return CWrapper::Execute(5, cells.data(), nullptr, 0);
+  };
+  CHILD_EXPECT(write("dialog") == 1);
+  CHILD_EXPECT(write("rul") == 0);
+  CHILD_EXPECT(write("rul") == 0);
+  int rulAttempts = 0;
+  int notInitialized = 0;
+  for (const std::string& message : log.Messages()) {
+    rulAttempts += message == "+CRulWrapper::Initialize()" ? 1 : 0;
+    notInitialized += message == "Dialog wrapper was not initialized" ? 1 : 0;
+  }
+  CHILD_EXPECT(rulAttempts == 2);
+  CHILD_EXPECT(notInitialized == 2);
+  g_handleManager = nullptr;
+  return 0;
+}
+
+TEST(RulWrapperLibrary, LackingFormExportLeavesOnlyTheRuleDialogUninitialised) {
+  EXPECT_EQ(RunChild("lackingDialogEngine", {KELVU_STANDIN_DIR "dialog-lacking/"}), 0);
 }
 
 }  // namespace

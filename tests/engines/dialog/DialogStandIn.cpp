@@ -1,5 +1,6 @@
 // Stand-in for the dialog engine "zubdialg.dll": every export of the dialog
-// and rule dialog wrappers, over the stand-in framework. No dialog appears:
+// and rule dialog wrappers, over the stand-in framework (built once more
+// without the last one, STANDIN_LACKS_ZubDlgOnDynamicTableRowCount). No dialog appears:
 // a "dialog" is its form file, a script whose lines fire callbacks, each
 //
 //   trigger;engine callback name;key=value;...
@@ -131,6 +132,11 @@ bool Overrun(const std::vector<char>& buffer, size_t capacity) {
                      [](char c) { return c != '~'; });
 }
 
+template <typename Fn>
+Fn* Entry(intptr_t address) {
+  return reinterpret_cast<Fn*>(address);
+}
+
 void Fire(int32_t handle, const Line& line) {
   standin::EngineState& engine = Engine();
   const std::string& name = line.callback;
@@ -142,7 +148,6 @@ void Fire(int32_t handle, const Line& line) {
   const standin::Property* userdata = engine.Find(handle, (name + "UserPtr").c_str());
   void* user = reinterpret_cast<void*>(userdata != nullptr ? userdata->pointer : 0);
   const intptr_t address = entry->pointer;
-  auto call = [&](auto* typed) { return reinterpret_cast<decltype(typed)>(address); };
 
   const std::string control = Field(line, "control");
   const std::string value = Field(line, "value");
@@ -156,38 +161,38 @@ void Fire(int32_t handle, const Line& line) {
   int32_t answer = 0;
 
   if (name == "DGOnEnterCB") {
-    answer = call((EnterCallback_t*)nullptr)(user, control.c_str(), Number(line, "index"), value.c_str(),
+    answer = Entry<EnterCallback_t>(address)(user, control.c_str(), Number(line, "index"), value.c_str(),
                                              Number(line, "direction"));
   } else if (name == "DGOnLeaveCB") {
-    answer = call((LeaveCallback_t*)nullptr)(user, control.c_str(), Number(line, "index"), value.c_str(),
+    answer = Entry<LeaveCallback_t>(address)(user, control.c_str(), Number(line, "index"), value.c_str(),
                                              Field(line, "next").c_str(), Number(line, "nextindex"));
   } else if (name == "DGOnValueCB") {
-    answer = call((ValueCallback_t*)nullptr)(user, control.c_str(), Number(line, "index"), value.c_str());
+    answer = Entry<ValueCallback_t>(address)(user, control.c_str(), Number(line, "index"), value.c_str());
   } else if (name == "DGOnTableCB" || name == "DGAfterOnTableCB") {
-    answer = call((TableCallback_t*)nullptr)(user, list.data(), Number(line, "index"), Number(line, "insert"));
+    answer = Entry<TableCallback_t>(address)(user, list.data(), Number(line, "index"), Number(line, "insert"));
   } else if (name == "DGOnDefaultCB") {
-    answer = call((DefaultCallback_t*)nullptr)(user);
+    answer = Entry<DefaultCallback_t>(address)(user);
   } else if (name == "DGOnInitCB") {
-    answer = call((InitCallback_t*)nullptr)(user, Field(line, "first").c_str(), Field(line, "second").c_str(),
+    answer = Entry<InitCallback_t>(address)(user, Field(line, "first").c_str(), Field(line, "second").c_str(),
                                             Number(line, "number"), Field(line, "fourth").c_str());
   } else if (name == "DGOnTextboxPopupCB") {
     const char* entries = nullptr;
-    answer = call((TextboxPopupCallback_t*)nullptr)(user, control.c_str(), &entries);
+    answer = Entry<TextboxPopupCallback_t>(address)(user, control.c_str(), &entries);
     detail = std::string(" entries=") + Text(entries);
   } else if (name == "DGOnTextboxEntryCB") {
     const char* selected = nullptr;
-    answer = call((TextboxEntryCallback_t*)nullptr)(user, control.c_str(), Field(line, "entry").c_str(), &selected);
+    answer = Entry<TextboxEntryCallback_t>(address)(user, control.c_str(), Field(line, "entry").c_str(), &selected);
     detail = std::string(" selected=") + Text(selected);
   } else if (name == "DGOnAttributeChangeCB") {
-    answer = call((AttributeChangeCallback_t*)nullptr)(user, control.c_str(), Number(line, "copy"), value.c_str(),
+    answer = Entry<AttributeChangeCallback_t>(address)(user, control.c_str(), Number(line, "copy"), value.c_str(),
                                                        Number(line, "old"), Number(line, "new"));
   } else if (name == "DGDeleteTableCB" || name == "DGDuplicateTableCB") {
-    answer = call((TableChangeCallback_t*)nullptr)(user, &ref, Number(line, "quiet"));
+    answer = Entry<TableChangeCallback_t>(address)(user, &ref, Number(line, "quiet"));
   } else if (name == "DGGetControlPropCB") {
     const size_t capacity = static_cast<size_t>(std::max(Number(line, "capacity"), 0));
     std::vector<char> buffer(capacity + kGuard, '~');
     const std::string prop = Field(line, "prop");
-    answer = call((GetControlPropCallback_t*)nullptr)(user, &ref, prop.c_str(), buffer.data(),
+    answer = Entry<GetControlPropCallback_t>(address)(user, &ref, prop.c_str(), buffer.data(),
                                                       static_cast<int32_t>(capacity));
     if (prop == "Value") {
       const size_t used = strnlen(buffer.data(), capacity);
@@ -203,11 +208,11 @@ void Fire(int32_t handle, const Line& line) {
     const std::string prop = Field(line, "prop");
     const int32_t number = Number(line, "value");
     const void* propValue = prop == "Value" ? static_cast<const void*>(value.c_str()) : &number;
-    answer = call((SetControlPropCallback_t*)nullptr)(user, &ref, prop.c_str(), propValue);
+    answer = Entry<SetControlPropCallback_t>(address)(user, &ref, prop.c_str(), propValue);
   } else if (name == "ZubDlgInfoTextCB") {
-    answer = call((TooltipCallback_t*)nullptr)(user, Number(line, "x"), Number(line, "y"), &ref, text.c_str());
+    answer = Entry<TooltipCallback_t>(address)(user, Number(line, "x"), Number(line, "y"), &ref, text.c_str());
   } else if (name == "ZubDlgMessageBoxCB") {
-    answer = call((MessageBoxCallback_t*)nullptr)(user, text.c_str(), Field(line, "caption").c_str(),
+    answer = Entry<MessageBoxCallback_t>(address)(user, text.c_str(), Field(line, "caption").c_str(),
                                                   Number(line, "type"));
   } else {
     engine.Log("callback %s unknown", name.c_str());
@@ -620,6 +625,7 @@ int32_t ZubDlgOnControl(int32_t a_Handle, const DlgControlRef* a_pControl) {
   return FormEvent("ZubDlgOnControl", a_Handle, Shown(a_pControl));
 }
 
+#ifndef STANDIN_LACKS_ZubDlgOnDynamicTableRowCount
 int32_t ZubDlgOnDynamicTableRowCount(int32_t a_Handle, const char* const* a_pNames, int32_t a_Index,
                                      int32_t* a_pCount) {
   int32_t names = 0;
@@ -628,5 +634,6 @@ int32_t ZubDlgOnDynamicTableRowCount(int32_t a_Handle, const char* const* a_pNam
   if (a_pCount != nullptr) *a_pCount = names * 10 + a_Index;
   return FormEvent("ZubDlgOnDynamicTableRowCount", a_Handle, ShownList(a_pNames) + ",index=" + std::to_string(a_Index));
 }
+#endif
 
 }  // extern "C"
