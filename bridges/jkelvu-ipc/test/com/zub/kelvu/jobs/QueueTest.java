@@ -297,7 +297,8 @@ public class QueueTest {
     @Test
     public void jobsFromSeveralThreadsAtOnce() throws Exception {
         Map<Thread, Long> handles = new ConcurrentHashMap<>();
-        Map<Thread, Integer> callbacks = new ConcurrentHashMap<>();
+        // Counted per job's handle: the pool may hand one thread a second job once its first is done.
+        Map<Long, Integer> callbacks = new ConcurrentHashMap<>();
         List<String> strays = new java.util.concurrent.CopyOnWriteArrayList<>();
         // What the handler throws would be swallowed by the bridge: it records instead.
         NembraStub.setCallbackHandler(cells -> {
@@ -305,7 +306,7 @@ public class QueueTest {
             if (mine == null || mine != readLong(cells[1]) || cells[0].length != 8) {
                 strays.add(Thread.currentThread().getName());
             }
-            callbacks.merge(Thread.currentThread(), 1, Integer::sum);
+            callbacks.merge(readLong(cells[1]), 1, Integer::sum);
             return true;
         });
         int rounds = 5;
@@ -321,7 +322,7 @@ public class QueueTest {
                     assertTrue(call(queue, handle, "CWRPrint"));
                     assertEquals(prefix + " " + i, readText(get(queue, handle, "String", "Title")));
                 }
-                assertEquals(rounds, (int) callbacks.get(Thread.currentThread()));
+                assertEquals(rounds, (int) callbacks.get(handle));
                 release(queue, handle);
                 return null;
             }));
