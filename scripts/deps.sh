@@ -11,6 +11,8 @@ packages+=(libcurl4 libcurl4-openssl-dev)
 packages+=(openjdk-17-jdk)
 # The renderer draws with cairo (its PDF, PostScript, SVG and image surfaces).
 packages+=(libcairo2-dev)
+# Fonts: FreeType faces handed to cairo, logical fonts matched by fontconfig.
+packages+=(libfreetype-dev libfontconfig-dev)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)
   # libxcb1-dev: the dialog stand-in engine's windows on the tests' X server.
@@ -26,6 +28,9 @@ if [ "${1:-test}" = test ]; then
   # libpng, PDF and PostScript with poppler and Ghostscript, SVG with rsvg
   # and xmllint.
   packages+=(libpng-dev poppler-utils ghostscript librsvg2-bin libxml2-utils)
+  # Fonts for the font tests, and fontTools (for Debian's python3) to build
+  # tiny fonts with odd charmaps.
+  packages+=(fonts-dejavu-core fonts-urw-base35 python3-fonttools)
   # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -5,6 +5,7 @@
 
 #include "renderer/values/BlendMode.h"
 #include "renderer/values/Color.h"
+#include "renderer/values/FreeTypeErrorText.h"
 #include "renderer/values/Geometry.h"
 
 namespace {
@@ -96,5 +97,24 @@ TEST(MatrixTest, StraighteningDropsPartsWorthLessThanAPixel) {
 }
 
 TEST(RectangleTest, AreaIsWidthTimesHeight) { EXPECT_DOUBLE_EQ((Rectangle{1, 2, 3, 4}).area(), 12.0); }
+
+TEST(FreeTypeErrorTextTest, FreeTypesOwnMessagesAndOneForTheRest) {
+  const struct {
+    int code;
+    const char* text;
+  } t_Cases[] = {
+      {0x00, "no error"},
+      {0x01, "cannot open resource"},
+      {0x06, "invalid argument"},
+      {0x40, "out of memory"},
+      {0xBA, "Font glyphs corrupted or missing fields"},
+      {0x0F, "Unspecified FREETYPE2 error"},
+      {0xBB, "Unspecified FREETYPE2 error"},
+      {-1, "Unspecified FREETYPE2 error"},
+  };
+  for (const auto& t_Case : t_Cases) {
+    EXPECT_STREQ(freeTypeErrorText(t_Case.code), t_Case.text) << t_Case.code;
+  }
+}
 
 }  // namespace
