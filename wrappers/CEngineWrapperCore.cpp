@@ -1,6 +1,7 @@
 #include "wrappers/CEngineWrapperCore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,39 @@ void TraceEntry(PropertyLine a_Line, const char* a_pClass, const char* a_pOperat
 }
 
 }  // namespace
+
+namespace {
+
+// Parts of names whose values are secrets, lower case.
+constexpr const char* kSecretNameParts[] = {"password", "passwort", "kennwort", "passphrase", "secret", "credential"};
+
+bool ContainsIgnoringCase(const char* a_pText, const char* a_pPart) {
+  const size_t part = std::strlen(a_pPart);
+  for (const char* at = a_pText; *at != '\0'; ++at) {
+    size_t i = 0;
+    while (i < part && at[i] != '\0' && std::tolower(static_cast<unsigned char>(at[i])) == a_pPart[i]) ++i;
+    if (i == part) return true;
+  }
+  return false;
+}
+
+// How long a value is, as a secret's trace line shows it: a text's
+// characters (within a read's buffer), else the bytes it occupies.
+int32_t ShownLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
+  if (a_pValue == nullptr || a_Type != PROPERTY_STRING) return RealLength(a_pValue, a_Type, a_Length);
+  const char* text = static_cast<const char*>(a_pValue);
+  return static_cast<int32_t>(a_Length >= 0 ? strnlen(text, a_Length) : std::strlen(text));
+}
+
+}  // namespace
+
+bool IsSecretProperty(const char* a_pName) {
+  if (a_pName == nullptr) return false;
+  for (const char* part : kSecretNameParts) {
+    if (ContainsIgnoringCase(a_pName, part)) return true;
+  }
+  return false;
+}
 
 bool NumberValue(const void* a_pValue, PropertyType a_Type, int32_t* a_pNumber) {
   if (a_pValue == nullptr || (a_Type != PROPERTY_INT && a_Type != PROPERTY_LONG)) return false;
@@ -259,8 +293,31 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
   } else {
     *a_ppBuffer = buffer;
   }
-  TraceEngineRead(name, *a_ppBuffer, a_Type, *a_pLength, result);
+  TraceRead(name, *a_ppBuffer, a_Type, *a_pLength, result);
   return result;
+}
+
+void CEngineWrapperCore::TraceRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
+                                   int32_t a_Result) {
+  if (!IsSecretProperty(a_pName)) {
+    TraceEngineRead(a_pName, a_pBuffer, a_Type, a_Length, a_Result);
+  } else if (a_Result != 0) {
+    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(HandleForTrace()),
+             a_pName, ShownLength(a_pBuffer, a_Type, a_Length));
+  } else {
+    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, not read>)", static_cast<long>(HandleForTrace()),
+             a_pName);
+  }
+}
+
+void CEngineWrapperCore::TraceWrite(const char* a_pName, const void* a_pValue, PropertyType a_Type,
+                                    int32_t a_Length) {
+  if (!IsSecretProperty(a_pName)) {
+    TraceEngineWrite(a_pName, a_pValue, a_Type, a_Length);
+    return;
+  }
+  LogTrace("SetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(HandleForTrace()),
+           a_pName, ShownLength(a_pValue, a_Type, a_Type == PROPERTY_STRING ? -1 : a_Length));
 }
 
 void CEngineWrapperCore::TraceEngineRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type,
@@ -278,7 +335,7 @@ int32_t CEngineWrapperCore::WriteEngine(const char* a_pName, const void* a_pValu
   if (RefusesClientWrite(a_pName)) return 0;
   const EngineAccess& engine = m_Description.engine;
   const char* name = EngineName(a_pName);
-  TraceEngineWrite(name, a_pValue, a_Type, a_Length);
+  TraceWrite(name, a_pValue, a_Type, a_Length);
   const bool job = m_UseJobHandle != 0;
   engine_call::Write write = job ? engine.jobWrite : engine.write;
   if (write == nullptr) return 0;

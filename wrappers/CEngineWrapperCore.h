@@ -30,7 +30,8 @@
 //   4. Its callbacks: a static entry per callback (RelayEntry) and a member
 //      that traces its entry line and relays (Relay); see CallbackRelay.h.
 //   5. Its function-table rows: an EngineThunk per engine export offered
-//      (EngineThunk.h), a WrapperStub per member offered (WrapperStub.h).
+//      (EngineThunk.h; EngineRows.h makes them and their table from one
+//      X-macro list), a WrapperStub per member offered (WrapperStub.h).
 //   6. tests/engines/foo/FooStandIn.cpp: the stand-in engine over the list.
 //
 // Wrappers that use none of the engine steps (no engine properties, function
@@ -277,6 +278,10 @@ class CEngineWrapperCore : public CEngineWrapper {
   // The pointer the engine receives as user data.
   void* Userdata() { return static_cast<CEngineWrapperCore*>(this); }
   int32_t HandleForTrace() const;
+  // The property lines of engine reads and writes: a secret's without its
+  // value, any other's through the hooks above.
+  void TraceRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length, int32_t a_Result);
+  void TraceWrite(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
 
   const WrapperDescription& m_Description;
   int32_t m_Initialized = 0;
@@ -293,7 +298,14 @@ class CEngineWrapperCore : public CEngineWrapper {
   int32_t m_InternalWrites = 0;
 };
 
-// The number a whole-number value points to; false for another type or none.
+// True for a property whose value is a secret (a password, a key): the one
+// list of such names, matched as parts of the name in any case. Its trace
+// lines show that a value was written or read and how long it is, never the
+// value.
+bool IsSecretProperty(const char* a_pName);
+
+// The number a whole-number value points to; false for another type or none,
+// so that a short text is never read as four bytes.
 bool NumberValue(const void* a_pValue, PropertyType a_Type, int32_t* a_pNumber);
 // The text of a text value: none for another type or none.
 const char* TextValue(const void* a_pValue, PropertyType a_Type);

@@ -395,7 +395,7 @@ const DescriptionCase kDescriptionCases[] = {
      {"length=2048"}},
     {"texts.loadFailed of a library that is not there",
      [](WrapperDescription& d) {
-       d.moduleIdent = "epdf";
+       d.moduleIdent = "jawt";  // no such library among the stand-ins
        d.texts.loadFailed = "can't load library, wrapper still uninitialized";
      },
      WriteRefused,

@@ -88,13 +88,14 @@ CEngineWrapper*& CWrapper::Field(WrapperSlot a_Slot) {
   return this->*kFields[static_cast<int32_t>(a_Slot)];
 }
 
-CEngineWrapper* CWrapper::GetWrapper(WrapperSlot a_Slot) {
-  const WrapperRoute* route = FindWrapperRoute(a_Slot);
-  if (route == nullptr) return nullptr;
-  CEngineWrapper*& field = Field(a_Slot);
-  if (field == nullptr) field = route->create(parentHandle);
+CEngineWrapper* CWrapper::GetWrapper(WrapperSlot a_Slot) { return GetWrapper(FindWrapperRoute(a_Slot)); }
+
+CEngineWrapper* CWrapper::GetWrapper(const WrapperRoute* a_pRoute) {
+  if (a_pRoute == nullptr) return nullptr;
+  CEngineWrapper*& field = Field(a_pRoute->slot);
+  if (field == nullptr) field = a_pRoute->create(parentHandle);
   if (field == nullptr) {
-    LogError("CWrapper: the wrapper of \"%s\" could not be made", route->ident);
+    LogError("CWrapper: the wrapper of \"%s\" could not be made", a_pRoute->ident);
     return nullptr;
   }
   field->Initialize(this, g_handleManager != nullptr ? g_handleManager->GetReserved() : 0);
@@ -102,8 +103,9 @@ CEngineWrapper* CWrapper::GetWrapper(WrapperSlot a_Slot) {
 }
 
 CEngineWrapper* CWrapper::GetWrapperForIdent(const char* a_pIdent) {
-  const WrapperRoute* route = FindWrapperRoute(a_pIdent);
-  return route != nullptr ? GetWrapper(route->slot) : nullptr;
+  // The ident's own route makes the wrapper: a test route may share a slot
+  // with a wrapper of the table.
+  return GetWrapper(FindWrapperRoute(a_pIdent));
 }
 
 int32_t CWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, const char* a_pIdent, int32_t* a_pLength,

@@ -16,6 +16,7 @@
 
 class CArgument;
 struct CallFrame;
+struct WrapperRoute;
 
 class COcrWrapper;
 class CMergeWrapper;
@@ -137,8 +138,10 @@ class CWrapper {
                                                  int32_t a_Left, int32_t a_Top, int32_t a_Right, int32_t a_Bottom);
 
  private:
-  // The wrapper in `a_Slot`, created by the route that names the slot.
+  // The wrapper in `a_Slot`, created by the route that names the slot, or in
+  // the slot of `a_pRoute`, created by that route.
   CEngineWrapper* GetWrapper(WrapperSlot a_Slot);
+  CEngineWrapper* GetWrapper(const WrapperRoute* a_pRoute);
   CEngineWrapper*& Field(WrapperSlot a_Slot);
 
   // Field order is part of the container's description; keep it.

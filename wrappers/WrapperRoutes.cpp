@@ -14,11 +14,16 @@
 #include <atomic>
 #include <cstring>
 
+#include "wrappers/CCryptWrapper.h"
 #include "wrappers/CDialogWrapper.h"
+#include "wrappers/CDiffWrapper.h"
+#include "wrappers/CEpdfWrapper.h"
+#include "wrappers/CGsWrapper.h"
 #include "wrappers/CJobWrapper.h"
 #include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRulWrapper.h"
+#include "wrappers/CTrovixApiWrapper.h"
 #include "wrappers/CViewWrapper.h"
 
 const WrapperRoute g_wrapperRoutes[] = {
@@ -29,6 +34,12 @@ const WrapperRoute g_wrapperRoutes[] = {
     {"view", WrapperSlot::View, NewWrapper<CViewWrapper>},
     {"pdf", WrapperSlot::Pdf, NewWrapper<CPdfWrapper>},
     {"job", WrapperSlot::Job, NewWrapper<CJobWrapper>},
+    {"crypt", WrapperSlot::Crypt, NewWrapper<CCryptWrapper>},
+    {"epdf", WrapperSlot::Epdf, NewWrapper<CEpdfWrapper>},
+    {"gs", WrapperSlot::Gs, NewWrapper<CGsWrapper>},
+    {"diff", WrapperSlot::Diff, NewWrapper<CDiffWrapper>},
+    {"trovixApi", WrapperSlot::PdfTrovixApi, NewWrapperWithParent<CPdfTrovixApiWrapper>},
+    {"tiftrovixApi", WrapperSlot::TifTrovixApi, NewWrapperWithParent<CTifTrovixApiWrapper>},
     {nullptr, WrapperSlot::Ocr, nullptr},
 };
 
@@ -70,3 +81,13 @@ CRulWrapper* CWrapper::GetRulWrapper() { return static_cast<CRulWrapper*>(GetWra
 CViewWrapper* CWrapper::GetViewWrapper() { return static_cast<CViewWrapper*>(GetWrapper(WrapperSlot::View)); }
 CPdfWrapper* CWrapper::GetPdfWrapper() { return static_cast<CPdfWrapper*>(GetWrapper(WrapperSlot::Pdf)); }
 CJobWrapper* CWrapper::GetJobWrapper() { return static_cast<CJobWrapper*>(GetWrapper(WrapperSlot::Job)); }
+CCryptWrapper* CWrapper::GetCryptWrapper() { return static_cast<CCryptWrapper*>(GetWrapper(WrapperSlot::Crypt)); }
+CEpdfWrapper* CWrapper::GetEpdfWrapper() { return static_cast<CEpdfWrapper*>(GetWrapper(WrapperSlot::Epdf)); }
+CGsWrapper* CWrapper::GetGsWrapper() { return static_cast<CGsWrapper*>(GetWrapper(WrapperSlot::Gs)); }
+CDiffWrapper* CWrapper::GetDiffWrapper() { return static_cast<CDiffWrapper*>(GetWrapper(WrapperSlot::Diff)); }
+CPdfTrovixApiWrapper* CWrapper::GetPdfTrovixApiWrapper() {
+  return static_cast<CPdfTrovixApiWrapper*>(GetWrapper(WrapperSlot::PdfTrovixApi));
+}
+CTifTrovixApiWrapper* CWrapper::GetTifTrovixApiWrapper() {
+  return static_cast<CTifTrovixApiWrapper*>(GetWrapper(WrapperSlot::TifTrovixApi));
+}

@@ -11,8 +11,8 @@ import java.util.List;
 
 /**
  * The job host as a client application starts it: the program beside the bridge, with the queue's
- * name, its worker count, the queue's maximum message size and a logging directory. The print
- * stand-in it loads lies beside it.
+ * name, its worker count, the queue's maximum message size and a logging directory. It finds the
+ * stand-in engines on the library path the test runs with (the build's standins/).
  */
 final class JobHost {
     /** The build's output directory: the tests run in it. */
