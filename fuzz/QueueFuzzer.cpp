@@ -15,17 +15,39 @@
 //                 that reads the payload in the block; with bit 6 of its
 //                 queue-and-type byte the bytes are written into the mapping
 //                 while it reads, with bit 5 it refuses the message
+//     7 fill      as send, then offset (2 bytes) and 4 bytes written into the
+//                 mapping while the block is filled
+//     8 death     point byte, queue-and-type byte, length byte and payload:
+//                 a second process opens the queue and dies mid-fill,
+//                 mid-take, inside the list update of a send or a receive, or
+//                 while it waits for a message (point % 5)
+//     9 wait      queue-and-type byte, length byte and payload: a thread
+//                 waits for the type, then the message is sent
+//    10 full      queue-and-type byte, length byte and payload: on a full
+//                 queue a thread sends, and waits until a receive frees a block
+//    11 limits    case byte: opening a queue at the edge of what the layout's
+//                 32-bit offsets and the semaphore limit allow must be refused
 // Bit 7 of a queue-and-type byte picks the second queue (when it is open),
-// bits 0-2 the type from kTypes. Receives never wait, and an input sends at
-// most n messages, so that no send waits for a free block. Until the first
-// write into the mapping every answer is checked against a model of the
-// queue: per type, oldest first.
+// bits 0-2 the type from kTypes. Plain receives never wait, and an input
+// sends at most n messages, so that no plain send waits for a free block.
+// Until the first write into the mapping every answer is checked against a
+// model of the queue (per type, oldest first), and after every death and at
+// the end of the input the queue must account for every block and count and
+// still carry a message.
+//
+// A first byte of 0xFE or 0xFF makes a queue of 64 or 4,096 blocks.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -76,7 +98,22 @@ struct Model {
   }
 };
 
+// The step at which a second process dies inside a list update.
+const char* g_deathStep = "";
+
+// Payloads of a message to send: its type, and whether the model lets it in.
+struct Outgoing {
+  uint8_t choice;
+  int32_t type;
+  std::vector<uint8_t> payload;
+};
+
 struct Run {
+  struct Scribble {
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+  };
+
   uint32_t n;
   uint32_t m;
   MessageQueue creator;
@@ -88,21 +125,55 @@ struct Run {
 
   MessageQueue& Pick(uint8_t a_Choice) { return (a_Choice & 0x80) != 0 && opener.isOpen() ? opener : creator; }
 
-  void Send(Input& a_Input) {
+  Outgoing ReadOutgoing(Input& a_Input) {
     const uint8_t choice = a_Input.Byte();
     const int32_t type = kTypes[choice & 7];
-    const std::vector<uint8_t> payload = a_Input.Bytes(a_Input.Byte() % (m + 2));
+    return Outgoing{choice, type, a_Input.Bytes(a_Input.Byte() % (m + 2))};
+  }
+
+  // Whether an intact queue takes the message (a block is free, the payload
+  // fits, its type can be bound to a semaphore).
+  bool Admits(const Outgoing& a_Out) const {
+    return a_Out.type != 0 && a_Out.payload.size() <= m && (model.Bound(a_Out.type) || model.BoundTypes() < n);
+  }
+
+  size_t Queued() const {
+    size_t queued = 0;
+    for (const auto& [type, messages] : model.queued) queued += messages.size();
+    return queued;
+  }
+
+  bool SendOut(MessageQueue& a_Queue, const Outgoing& a_Out, const Scribble* a_pDuringFill = nullptr) {
+    const auto length = static_cast<uint32_t>(a_Out.payload.size());
+    return a_Queue.send(a_Out.type, length, [&](unsigned char* a_pBlock) {
+      if (length > 0) std::memcpy(a_pBlock, a_Out.payload.data(), length);
+      if (a_pDuringFill != nullptr) Apply(*a_pDuringFill);
+    });
+  }
+
+  void Send(Input& a_Input, bool a_ScribbleWhileFilling) {
+    const Outgoing out = ReadOutgoing(a_Input);
+    const Scribble scribble = a_ScribbleWhileFilling ? ReadScribble(a_Input, 4) : Scribble{0, {}};
     if (sends == n) return;
     ++sends;
-    std::vector<uint8_t> message(MessageQueue::typeSize + payload.size());
-    std::memcpy(message.data(), &type, sizeof type);
-    if (!payload.empty()) std::memcpy(message.data() + MessageQueue::typeSize, payload.data(), payload.size());
-    const auto length = static_cast<uint32_t>(payload.size());
-    const bool sent = Pick(choice).send(message.data(), length);
+    const bool sent = SendOut(Pick(out.choice), out, a_ScribbleWhileFilling ? &scribble : nullptr);
     if (!intact) return;
-    const bool expected = type != 0 && length <= m && (model.Bound(type) || model.BoundTypes() < n);
-    if (sent != expected) Fail(sent ? "a send that should fail went through" : "a send failed", type);
-    if (sent) model.queued[type].push_back(payload);
+    if (sent != Admits(out)) Fail(sent ? "a send that should fail went through" : "a send failed", out.type);
+    if (sent) model.queued[out.type].push_back(out.payload);
+  }
+
+  // Takes the oldest message of a_Type as the model has it, and checks it.
+  void ExpectOldest(int32_t a_Type, uint32_t a_Length, const std::vector<uint8_t>& a_Buffer) {
+    std::deque<std::vector<uint8_t>>& messages = model.queued[a_Type];
+    if (messages.empty()) Fail("a receive found a message that was never sent", a_Type);
+    const std::vector<uint8_t>& oldest = messages.front();
+    int32_t typeWord = 0;
+    std::memcpy(&typeWord, a_Buffer.data(), sizeof typeWord);
+    if (a_Length != oldest.size() || (a_Length > 0 && typeWord != a_Type) ||
+        (a_Length > 0 && std::memcmp(a_Buffer.data() + MessageQueue::typeSize, oldest.data(), a_Length) != 0)) {
+      Fail("a receive did not answer the oldest message of its type", a_Type);
+    }
+    messages.pop_front();
   }
 
   void Receive(Input& a_Input, bool a_Take) {
@@ -135,8 +206,7 @@ struct Run {
       return;
     }
     std::deque<std::vector<uint8_t>>& messages = model.queued[type];
-    const std::vector<uint8_t>& oldest = messages.front();
-    if (wanted != 0 && wanted < oldest.size()) {
+    if (wanted != 0 && wanted < messages.front().size()) {
       if (length != 0) Fail("a message went into a buffer too small for it", type);
       return;
     }
@@ -145,19 +215,147 @@ struct Run {
       messages.pop_front();
       return;
     }
-    int32_t typeWord = 0;
-    std::memcpy(&typeWord, buffer.data(), sizeof typeWord);
-    if (length != oldest.size() || (length > 0 && typeWord != type) ||
-        (length > 0 && std::memcmp(buffer.data() + MessageQueue::typeSize, oldest.data(), length) != 0)) {
-      Fail("a receive did not answer the oldest message of its type", type);
-    }
-    messages.pop_front();
+    ExpectOldest(type, length, buffer);
   }
 
-  struct Scribble {
-    uint32_t offset;
-    std::vector<uint8_t> bytes;
-  };
+  // A second process opens the queue by name and ends at the chosen point.
+  void Death(Input& a_Input) {
+    enum Point { kMidFill, kMidTake, kInLink, kInUnlink, kWaiting };
+    const auto point = static_cast<Point>(a_Input.Byte() % 5);
+    const Outgoing out = ReadOutgoing(a_Input);
+    if (!intact) return;
+    const bool sending = point == kMidFill || point == kInLink;
+    // Only deaths an intact queue lets happen: a sender that gets a block,
+    // a receiver that finds its message or can wait for its type.
+    if (sending && (sends == n || !Admits(out))) return;
+    if ((point == kMidTake || point == kInUnlink) && !model.Bound(out.type)) return;
+    if (point == kWaiting && (out.type == 0 || model.Bound(out.type) || model.BoundTypes() >= n)) return;
+    if (sending) ++sends;
+    const uint32_t waitsBefore = creator.census().waits;
+    g_deathStep = point == kInLink ? "send.link" : "receive.unlink";
+    const pid_t child = fork();
+    if (child < 0) Fail("no second process", 0);
+    if (child == 0) {
+      MessageQueue queue;
+      if (!queue.open(CEString(g_name.c_str()), 0, 0)) _exit(3);
+      if (point == kInLink || point == kInUnlink) {
+        MessageQueue::setStepHook([](const char* a_pStep) {
+          if (std::strcmp(a_pStep, g_deathStep) == 0) _exit(0);
+        });
+      }
+      const auto length = static_cast<uint32_t>(out.payload.size());
+      if (point == kMidFill) queue.send(out.type, length, [](unsigned char*) { _exit(0); });
+      if (point == kInLink) SendOut(queue, out);
+      if (point == kMidTake) queue.receive(out.type, 0, false, [](const unsigned char*, uint32_t) -> bool { _exit(0); });
+      if (point == kInUnlink || point == kWaiting) queue.receive(out.type, 0, false, [](const unsigned char*, uint32_t) { return true; });
+      _exit(4);
+    }
+    if (point == kWaiting) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (creator.census().waits == waitsBefore) {
+        if (std::chrono::steady_clock::now() > deadline) Fail("the second process never waited", out.type);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) Fail("the second process was lost", 0);
+    if (point != kWaiting && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      Fail("the second process did not reach its point", out.type);
+    }
+    // What the dead left: a message linked whole stays, one being read is gone.
+    if (point == kInLink) model.queued[out.type].push_back(out.payload);
+    if (point == kMidTake) model.queued[out.type].pop_front();
+    // Noticed as a peer would: the next lock or a later open gives it back.
+    creator.reclaim();
+    Check(false);
+  }
+
+  // A thread waits for the type; the message then arrives.
+  void Wait(Input& a_Input) {
+    const Outgoing out = ReadOutgoing(a_Input);
+    if (!intact || sends == n || !Admits(out)) return;
+    ++sends;
+    const bool queuedAlready = model.Bound(out.type);
+    const uint32_t waitsBefore = creator.census().waits;
+    std::vector<uint8_t> buffer(MessageQueue::typeSize + m);
+    uint32_t length = 0;
+    std::thread receiver([&] { length = creator.receive(out.type, buffer.data(), 0, false); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!queuedAlready && creator.census().waits == waitsBefore) {
+      if (std::chrono::steady_clock::now() > deadline) Fail("the receiver never waited", out.type);
+      std::this_thread::yield();
+    }
+    if (!SendOut(Pick(out.choice), out)) Fail("a send to a waiting receiver failed", out.type);
+    receiver.join();
+    model.queued[out.type].push_back(out.payload);
+    ExpectOldest(out.type, length, buffer);
+  }
+
+  // On a full queue a thread's send waits until a receive frees a block.
+  void Full(Input& a_Input) {
+    const Outgoing out = ReadOutgoing(a_Input);
+    if (!intact || Queued() != n || !Admits(out)) return;
+    bool sent = false;
+    std::thread sender([&] { sent = SendOut(creator, out); });
+    int32_t oldest = 0;
+    for (const auto& [bound, messages] : model.queued) {
+      if (!messages.empty()) oldest = bound;
+    }
+    std::vector<uint8_t> buffer(MessageQueue::typeSize + m);
+    const uint32_t length = creator.receive(oldest, buffer.data(), 0, false);
+    ExpectOldest(oldest, length, buffer);
+    sender.join();
+    if (!sent) Fail("a send that waited for a free block failed", out.type);
+    model.queued[out.type].push_back(out.payload);
+  }
+
+  // Layouts beyond 32-bit offsets or the semaphore limit are refused before
+  // anything is made.
+  void Limits(Input& a_Input) {
+    struct Edge {
+      uint32_t m;
+      uint32_t n;
+    };
+    // 20 + 8n + n(m + 12), rounded up to 8, + 16n bytes: each one past
+    // 2^32 - 1, or past 4,096 blocks.
+    static const Edge kEdges[] = {
+        {UINT32_MAX - 20 - 36 + 1, 1},
+        {(UINT32_MAX - 20) / 2 - 36 + 1, 2},
+        {0xFFFFFFF4u, 1},
+        {0, MessageQueue::maxMessageNumberLimit + 1},
+        {(UINT32_MAX - 20) / 4096 - 36 + 1, 4096},
+    };
+    const Edge& edge = kEdges[a_Input.Byte() % std::size(kEdges)];
+    MessageQueue refused;
+    const std::string name = g_name + "-edge";
+    if (refused.open(CEString(name.c_str()), edge.m, edge.n)) Fail("a queue beyond the layout opened", 0);
+    SharedMemory left;
+    if (left.open(name.c_str())) Fail("a refused queue left its mapping", 0);
+  }
+
+  // An intact queue accounts for every block and count, gives every message
+  // the model holds and carries one more.
+  void Check(bool a_Drain) {
+    if (!intact) return;
+    const MessageQueue::Census census = creator.census();
+    if (!census.listsIntact || !census.countsMatch || census.inFlight != 0 || census.waits != 0 ||
+        census.free + census.queued != n || census.queued != Queued()) {
+      fuzz::Fail("blocks or counts lost: %u free, %u queued (%zu sent), %u in flight, %u waits, counts %s", census.free,
+                 census.queued, Queued(), census.inFlight, census.waits, census.countsMatch ? "match" : "differ");
+    }
+    if (!a_Drain) return;
+    std::vector<uint8_t> buffer(MessageQueue::typeSize + m);
+    for (auto& [type, messages] : model.queued) {
+      while (!messages.empty()) ExpectOldest(type, creator.receive(type, buffer.data(), 0, true), buffer);
+    }
+    const Outgoing last{0, 99, std::vector<uint8_t>(m, 0x5A)};
+    if (!SendOut(creator, last)) Fail("the queue carries no message", last.type);
+    model.queued[last.type].push_back(last.payload);
+    ExpectOldest(last.type, creator.receive(last.type, buffer.data(), 0, true), buffer);
+    const MessageQueue::Census after = creator.census();
+    if (after.free != n || !after.countsMatch) Fail("a drained queue lacks blocks or counts", 0);
+  }
 
   Scribble ReadScribble(Input& a_Input, size_t a_Bytes) {
     const uint32_t low = a_Input.Byte();
@@ -187,18 +385,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input(data, size);
   Run run;
-  run.n = 1 + input.Byte() % 6;
+  const uint8_t blocks = input.Byte();
+  run.n = blocks == 0xFF ? MessageQueue::maxMessageNumberLimit : blocks == 0xFE ? 64 : 1 + blocks % 6;
   run.m = input.Byte() % 33;
   const CEString name(g_name.c_str());
   if (!run.creator.open(name, run.m, run.n)) Fail("no queue", 0);
-  bool created = true;
-  // Any size: an existing mapping keeps its own.
-  if (!run.raw.create(g_name.c_str(), 1, created) || created) Fail("the mapping cannot be opened", 0);
+  if (!run.raw.open(g_name.c_str())) Fail("the mapping cannot be opened", 0);
 
   for (size_t done = 0; !input.Empty() && done < kMaxOperations; ++done) {
-    switch (input.Byte() % 7) {
+    switch (input.Byte() % 12) {
       case 0:
-        run.Send(input);
+        run.Send(input, false);
         break;
       case 1:
         run.Receive(input, false);
@@ -215,11 +412,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:
         run.opener.close();
         break;
-      default:
+      case 6:
         run.Receive(input, true);
+        break;
+      case 7:
+        run.Send(input, true);
+        break;
+      case 8:
+        run.Death(input);
+        break;
+      case 9:
+        run.Wait(input);
+        break;
+      case 10:
+        run.Full(input);
+        break;
+      default:
+        run.Limits(input);
         break;
     }
   }
+  run.Check(true);
   // The creator goes last: it removes the queue's names.
   run.raw.close();
   run.opener.close();

@@ -51,8 +51,12 @@ void Step(const char* step) {
   if (const MessageQueue::StepHook hook = g_stepHook.load(std::memory_order_relaxed)) hook(step);
 }
 
+// Where the owner words of a queue of n blocks of m-byte payloads begin:
+// behind the blocks, on 8 bytes, since a waiter's phase is an atomic word.
+uint64_t RecoveryOffset(uint64_t m, uint64_t n) { return (kMapping + 8 * n + n * (m + kBlockHeader) + 7) & ~uint64_t{7}; }
+
 // Bytes of a queue of n blocks of m-byte payloads, with its owner words.
-uint64_t QueueBytes(uint64_t m, uint64_t n) { return kMapping + 8 * n + n * (m + kBlockHeader) + 16 * n; }
+uint64_t QueueBytes(uint64_t m, uint64_t n) { return RecoveryOffset(m, n) + 16 * n; }
 
 // Every offset of the queue must be a 32-bit word.
 bool FitsTheLayout(uint32_t m, uint32_t n, uint64_t available) {
@@ -167,7 +171,7 @@ bool MessageQueue::mapQueue(uint32_t m, uint32_t n, bool& created) {
     } else {
       blockSize = maxMessageSize + kBlockHeader;
       firstBlock = kMapping + 8 * maxMessageNumber;
-      recovery = firstBlock + maxMessageNumber * blockSize;
+      recovery = static_cast<uint32_t>(RecoveryOffset(maxMessageSize, maxMessageNumber));
       if (created) initFreeList();
     }
   }

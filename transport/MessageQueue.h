@@ -7,7 +7,7 @@
 //   20            Mapping[n]:  the type bound to receiver semaphore i + 1, 0 = none
 //   20 + 4n       Counters[n]: messages sent minus receives begun, per semaphore
 //   20 + 8n + i(m + 12)  block i: next, size, type, content[m]
-//   R = 20 + 8n + n(m + 12)  per block i: owner, state (R + 8i)
+//   R = 20 + 8n + n(m + 12), rounded up to 8:  per block i: owner, state (R + 8i)
 //   R + 8n        per receiver semaphore k: waiter, phase (R + 8n + 8(k - 1))
 // The whole layout lies within 32-bit offsets.
 //

@@ -186,8 +186,9 @@ class MessageQueueTest : public SharedObjectTest {
 
 TEST_F(MessageQueueTest, MappingHasTheSharedLayout) {
   Open(100, 2);
-  // 20 + 16 + 2 x 112, then the owner words: 8 bytes per block and per semaphore.
-  EXPECT_EQ(view.getSize(), 260u + 32u);
+  // 20 + 16 + 2 x 112 = 260, then from 264 on the owner words: 8 bytes per
+  // block and per semaphore.
+  EXPECT_EQ(view.getSize(), 264u + 32u);
   // n, m, head, tail, first free block; the free list 36 -> 148.
   EXPECT_EQ(Words({0, 4, 8, 12, 16, 36, 148}), (WordList{2, 100, 0, 0, 36, 148, 0}));
   for (const char* object : {"", "mutex_msg_", "mutex_mapping_", "sem_0", "sem_1", "sem_2"}) {
