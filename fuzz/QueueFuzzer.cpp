@@ -40,6 +40,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -259,7 +260,12 @@ struct Run {
       kill(child, SIGKILL);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child) Fail("the second process was lost", 0);
+    pid_t reaped;
+    // libFuzzer's timer signal may interrupt the wait.
+    do {
+      reaped = waitpid(child, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped != child) Fail("the second process was lost", 0);
     if (point != kWaiting && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
       Fail("the second process did not reach its point", out.type);
     }
