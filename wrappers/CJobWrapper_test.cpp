@@ -82,6 +82,17 @@ TEST_F(JobWrapperTest, PrefixesSpecialNamesAndTheTraceLinesByType) {
   EXPECT_TRUE(log.Contains("ParentCaption No window is called so liefert 0"));
 }
 
+// The job wrapper's own property lines show a secret's length, never its value.
+TEST_F(JobWrapperTest, SecretValuesStayOutOfTheTraceLines) {
+  ASSERT_EQ(SetText("CPRUserPassword", "geheim!"), 1);
+  EXPECT_STREQ(control.GetText(Job(), "UserPassword"), "geheim!");
+  EXPECT_EQ(GetText("UserPassword"), "geheim!");
+  EXPECT_FALSE(log.Contains("geheim!"));
+  const std::string h = std::to_string(handle);
+  EXPECT_TRUE(log.Contains("SetProperty(Handle=" + h + ",Property=UserPassword,Value=<secret, 7 bytes>)"));
+  EXPECT_TRUE(log.Contains("GetProperty(Handle=" + h + ",Property=UserPassword,Value=<secret, 7 bytes>)"));
+}
+
 TEST_F(JobWrapperTest, FunctionsByNameUseTheJobTwinsAndTheJobHandle) {
   ASSERT_EQ(SetText("Title", "x"), 1);
   const std::string job = std::to_string(Job());

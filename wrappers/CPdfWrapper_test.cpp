@@ -60,6 +60,13 @@ TEST_F(PdfWrapperTest, EveryPropertyGoesThroughTheEngineJobFreedWithTheContainer
   EXPECT_TRUE(log.Contains("-CPdfWrapper()::~CPdfWrapper()"));
 }
 
+TEST_F(PdfWrapperTest, SecretValuesStayOutOfTheTraceLines) {
+  ASSERT_EQ(SetText("CPDFOwnerPassword", "geheim!"), 1);
+  EXPECT_EQ(GetText("CWRPdfOwnerPassword"), "geheim!");
+  EXPECT_FALSE(log.Contains("geheim!"));
+  EXPECT_TRUE(log.Contains("Property=OwnerPassword,Value=<secret, 7 bytes>)"));
+}
+
 TEST_F(PdfWrapperTest, AWrapperWithoutJobStaysUninitialisedAndStillFreesOnItsEnd) {
   control.FailExport("ZubPdfJobCreate", 5);
   EXPECT_EQ(SetText("Title", "x"), 0);
