@@ -8,6 +8,7 @@
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CJobWrapper.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/FunctionTable.h"
 #include "wrappers/StandInWrapperTest.h"
 
 namespace {
@@ -213,6 +214,28 @@ TEST_F(JobWrapperTest, JobWrappersOfSeveralContainersInitialiseOneAtATime) {
     EXPECT_EQ(calls.compare(at, 12, "alongside=0\n"), 0) << calls.substr(at, 12);
   }
   EXPECT_EQ(creations, static_cast<size_t>(kThreads));
+}
+
+// Every row of the view, PDF and job wrappers calls its thunk.
+TEST(CallbackWrapperRows, EveryRowOfTheThreeWrappersHasItsFunction) {
+  struct Family {
+    const char* prefix;
+    const char* exclude;
+    int32_t rows;
+  } families[] = {{"CWRView", nullptr, 10}, {"CWRPdf", "CWRPdfTr", 18}, {"CWRJob", nullptr, 14}};
+  for (const Family& family : families) {
+    SCOPED_TRACE(family.prefix);
+    int32_t rows = 0;
+    for (const FunctionEntry* e = g_functionTable; e->name != nullptr; ++e) {
+      const std::string name = e->name;
+      if (name.rfind(family.prefix, 0) != 0 || (family.exclude != nullptr && name.rfind(family.exclude, 0) == 0)) {
+        continue;
+      }
+      ++rows;
+      EXPECT_NE(e->function, nullptr) << name;
+    }
+    EXPECT_EQ(rows, family.rows);
+  }
 }
 
 // The loader keeps the engine it loaded first for the life of the process:
