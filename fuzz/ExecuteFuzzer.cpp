@@ -137,19 +137,24 @@ void CheckCells(const std::vector<CArgument>& a_Cells) {
 namespace {
 
 std::string g_engineDirectory;
-void (*g_resetPrintEngine)() = nullptr;
+// The stand-ins the jobs reach, reset after every input so that none keeps
+// jobs or call-log lines from the inputs before.
+std::vector<void (*)()> g_resetEngines;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartLogging();
   g_engineDirectory = KELVU_STANDIN_DIR;
-  // The very instance the loader opens later: the same path.
-  platform::LibraryHandle printEngine = platform::OpenLibrary((g_engineDirectory + "zubprt32.dll").c_str());
-  if (printEngine == nullptr) {
-    fuzz::Fail("no print stand-in in %s: %s", g_engineDirectory.c_str(), platform::LastLibraryError().c_str());
+  // The very instances the loader opens later: the same paths.
+  for (const char* file : {"zubprt32.dll", "zubgs32.dll", "zubcry32.dll", "zubdiff32.dll", "zubepdf32.dll",
+                           "ZUBpdfTrAPI.dll", "ZUBtifTrAPI.dll"}) {
+    platform::LibraryHandle engine = platform::OpenLibrary((g_engineDirectory + file).c_str());
+    if (engine == nullptr) {
+      fuzz::Fail("no stand-in %s in %s: %s", file, g_engineDirectory.c_str(), platform::LastLibraryError().c_str());
+    }
+    g_resetEngines.push_back(reinterpret_cast<void (*)()>(platform::FindSymbol(engine, "StandInReset")));
   }
-  g_resetPrintEngine = reinterpret_cast<void (*)()>(platform::FindSymbol(printEngine, "StandInReset"));
   return 0;
 }
 
@@ -183,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   g_handleManager = nullptr;
   manager.reset();  // the containers end the engine jobs before the reset
-  if (g_resetPrintEngine != nullptr) g_resetPrintEngine();
+  for (void (*reset)() : g_resetEngines) {
+    if (reset != nullptr) reset();
+  }
   return 0;
 }
