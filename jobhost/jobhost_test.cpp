@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,23 @@ TEST_F(JobHostTest, RequestsLargerThanTheQueueFromMoreThreadsThanWorkersAreAllSe
   EXPECT_EQ(CountServerLines("woke up"), kRequests);
   ASSERT_TRUE(small.SendKill());
   EXPECT_EQ(host.WaitForExit(10s), 0);
+}
+
+// A request frame refused at its first window (it announces more than a
+// frame carries) is dropped whole, and the host reads the next one from its
+// start.
+TEST_F(JobHostTest, ARefusedRequestFrameIsDroppedWholeAndTheHostGoesOn) {
+  StartHost(1);
+  std::string first(kMessageSize, 'x');
+  const uint32_t header[] = {901, 900, 2, 0x50000000, 0x50000000};
+  std::memcpy(first.data(), header, sizeof header);
+  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, first));
+  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, std::string(kMessageSize, 'y')));
+  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, std::string(10, 'z')));
+  EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
+  EXPECT_TRUE(HasServerLine("dropped 2 further windows of the failed frame"));
+  EXPECT_FALSE(HasServerLine("shutting down server"));
+  StopHost();
 }
 
 TEST_F(JobHostTest, EndsWhenItsClientHasClosedTheQueueWithoutAKillMessage) {

@@ -82,6 +82,12 @@ void QueueClient::FreeChannels(int32_t a_Reply, int32_t a_Answer) {
   m_Woken.erase(a_Reply);
 }
 
+bool QueueClient::SendWindow(int32_t a_Type, const std::string& a_Payload) {
+  return m_Queue.send(a_Type, static_cast<uint32_t>(a_Payload.size()), [&a_Payload](unsigned char* a_pBlock) {
+    std::memcpy(a_pBlock, a_Payload.data(), a_Payload.size());
+  });
+}
+
 bool QueueClient::SendFrame(const Frame& a_Frame) {
   auto cells = ToArguments(a_Frame.cells);
   MessageFrame frame;

@@ -74,6 +74,8 @@ class QueueClient {
   // channel that an Execute waits on, as the bridge's reset does.
   void WakeWaiters();
 
+  // One queue message of a_Type, for frames no splitter would send.
+  bool SendWindow(int32_t a_Type, const std::string& a_Payload);
   // Single frames, for protocol tests.
   bool SendFrame(const Frame& a_Frame);
   bool ReceiveFrame(int32_t a_Type, Frame* a_pFrame);
