@@ -17,8 +17,8 @@ enum class DispatchResult { kTaken, kRefused, kPoolFailed };
 
 // Takes the request of a_pFrame (its cells, channels) for a worker, now or
 // once one is free. A request is refused, with one log line that says why,
-// when a channel is 0, the request type, the request's other channel, or a
-// channel of a request that runs or waits. The cells are released unless a
+// when its callback-answer channel is 0, or a channel is the request type,
+// the request's other channel, or a channel of a request that runs or waits. The cells are released unless a
 // worker took them.
 DispatchResult Dispatch(MessageFrame* a_pFrame);
 
