@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -51,13 +52,26 @@ Cells ReadCells(const CArgument* a_pCells, int32_t a_Count) {
   return t_Cells;
 }
 
-// Objects of this process's queues left in /dev/shm.
+const int64_t g_StartSeconds = static_cast<int64_t>(time(nullptr));
+
+// Objects of this process's queues left in /dev/shm. A queue name runs the
+// process id straight into the creation time, so the id alone also matches
+// the queues of a process whose id begins with ours (42 and 4217): the ten
+// digits of the time must fall within this test's run as well.
 std::vector<std::string> LeftoverQueueObjects() {
   const std::string t_Mark = "jkelvuMQ" + std::to_string(getpid());
+  const int64_t t_Now = static_cast<int64_t>(time(nullptr));
   std::vector<std::string> t_Found;
   for (const auto& t_Entry : std::filesystem::directory_iterator("/dev/shm")) {
     const std::string t_Name = t_Entry.path().filename().string();
-    if (t_Name.find(t_Mark) != std::string::npos) t_Found.push_back(t_Name);
+    const size_t t_At = t_Name.find(t_Mark);
+    if (t_At == std::string::npos) continue;
+    const std::string t_Time = t_Name.substr(t_At + t_Mark.size(), 10);
+    const bool t_Digits =
+        t_Time.size() == 10 && std::all_of(t_Time.begin(), t_Time.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!t_Digits) continue;
+    const int64_t t_Seconds = std::stoll(t_Time);
+    if (t_Seconds >= g_StartSeconds - 1 && t_Seconds <= t_Now + 1) t_Found.push_back(t_Name);
   }
   return t_Found;
 }
