@@ -1,6 +1,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 namespace platform {
 
@@ -46,6 +47,18 @@ std::string DirectoryOfAddress(const void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
   std::string path = info.dli_fname;
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+std::string RealDirectoryOfAddress(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  char* resolved = realpath(info.dli_fname, nullptr);
+  if (resolved == nullptr) return {};
+  std::string path = resolved;
+  free(resolved);
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);

@@ -24,5 +24,8 @@ std::string LastLibraryError();
 // The directory of the loaded file that holds `address`, ending with '/';
 // empty when the address lies in no loaded file.
 std::string DirectoryOfAddress(const void* address);
+// The same directory with symbolic links and relative parts resolved
+// (realpath of the file); empty when that fails.
+std::string RealDirectoryOfAddress(const void* address);
 
 }  // namespace platform

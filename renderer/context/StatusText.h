@@ -3,4 +3,4 @@
 
 // cairo's text for a status up to 38, "Incompat. renderer version" for 40,
 // "<unknown error status>" otherwise. Static texts, never null.
-const char* renderer_status_to_string(int a_Status);
+__attribute__((visibility("default"))) const char* renderer_status_to_string(int a_Status);

@@ -1,0 +1,37 @@
+// The caller's answers to what only it knows: the resources a page names,
+// colour spaces, graphics states, glyphs of user fonts, and text it turns
+// into glyph drawing. Installed with ZubRenderer::setResourceCallback; the
+// renderer does not own it. Every call comes on the renderer's thread,
+// inside the renderer operation that needs it, and may call back into that
+// renderer. Handles are the caller's own values; 0 means none.
+#pragma once
+
+#include <cstdint>
+
+class ZubRendererFontResource;
+class ZubRendererImageResource;
+class ZubRendererPanelResource;
+
+class ZubRendererResourceCallback {
+ public:
+  // The first slot; the library never calls it.
+  virtual ~ZubRendererResourceCallback() = default;
+  // Fill the new resource for a handle met for the first time; the
+  // resource belongs to the renderer.
+  virtual void loadFont(uintptr_t a_Font, ZubRendererFontResource* a_pFont) = 0;
+  virtual void loadPanel(uintptr_t a_Panel, ZubRendererPanelResource* a_pPanel) = 0;
+  virtual void loadInlineImage(uintptr_t a_First, uintptr_t a_Second, ZubRendererImageResource* a_pImage) = 0;
+  virtual void loadImage(uintptr_t a_Image, ZubRendererImageResource* a_pImage) = 0;
+  virtual void loadGlyph(uintptr_t a_Glyph, ZubRendererPanelResource* a_pPanel) = 0;
+  // Names of the current resource dictionary turned into handles.
+  virtual uintptr_t findFont(uintptr_t a_Resources, const char* a_pName) = 0;
+  virtual uintptr_t findColorSpace(uintptr_t a_Resources, const char* a_pName) = 0;
+  // *a_pKind (-1 on the call) becomes 1 for a panel, 2 for an image.
+  virtual uintptr_t findObject(uintptr_t a_Resources, const char* a_pName, int32_t* a_pKind) = 0;
+  virtual uintptr_t findGlyph(uintptr_t a_Font, int32_t a_GlyphCode) = 0;
+  // Returned as the result of the renderer's doDrawText.
+  virtual int32_t drawText(uintptr_t a_Font, const char* a_pText, int32_t a_Length) = 0;
+  virtual void setColorStroking(uintptr_t a_ColorSpace, const double* a_pComponents, int32_t a_Count) = 0;
+  virtual void setColorNonstroking(uintptr_t a_ColorSpace, const double* a_pComponents, int32_t a_Count) = 0;
+  virtual void setGraphicsState(uintptr_t a_Resources, const char* a_pName) = 0;
+};

@@ -1,0 +1,350 @@
+#include "renderer/object/ZubRendererImpl.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+
+#include "base/CEPathS.h"
+#include "base/CError.h"
+#include "base/Property.h"
+#include "renderer/context/DrawingContext.h"
+#include "renderer/context/MultiPageDrawingContext.h"
+#include "renderer/include/ZubRendererGlyphVector.h"
+#include "renderer/include/ZubRendererResource.h"
+#include "renderer/object/DocumentFormat.h"
+#include "renderer/object/RendererGlobal.h"
+#include "renderer/values/BlendMode.h"
+
+namespace {
+
+constexpr const char* kSource = "..\\ZubRendererImpl";
+constexpr int32_t kSetPropertyLine = 1195;
+constexpr int32_t kGetPropertyLine = 1233;
+constexpr int32_t kInvalidPropertyName = 99;
+// cairo's largest image surface, in pixels along either side.
+constexpr double kMaxSurfaceSide = 32767.0;
+
+// The copy rule of the status texts: at most size - 1 characters, the last
+// byte of the buffer NUL.
+void CopyCut(const char* a_pText, char* a_pBuffer, uint32_t a_Size) {
+  strncpy(a_pBuffer, a_pText, a_Size - 1);
+  a_pBuffer[a_Size - 1] = '\0';
+}
+
+// A current error left by an earlier call is moved to the last error and
+// fails this one; otherwise the error state is cleared for it.
+bool BeginPropertyCall() {
+  CError* t_pError = CError::Get();
+  if (t_pError == nullptr) return true;
+  if (t_pError->GetCurrentError() != 0) {
+    CError::StoreLastError();
+    return false;
+  }
+  CError::StoreLastError();
+  CError::SetErrorText("");
+  return true;
+}
+
+const CPropertySet* ThreadDefaults() {
+  const CRendererGlobal* t_pGlobal = CRendererGlobal::Get();
+  return t_pGlobal != nullptr ? &t_pGlobal->GetDefaultProperties() : nullptr;
+}
+
+}  // namespace
+
+ZubRendererImpl::ZubRendererImpl() {
+  if (const CPropertySet* t_pDefaults = ThreadDefaults()) m_Properties.CopyValues(*t_pDefaults);
+}
+
+ZubRendererImpl::~ZubRendererImpl() {
+  if (m_pContext != nullptr) endDoc();
+}
+
+const char* ZubRendererImpl::PropertyText(const char* a_pName) const {
+  const CProperty* t_pProperty = m_Properties.GetProperty(a_pName);
+  return t_pProperty != nullptr ? static_cast<const char*>(t_pProperty->GetString()) : "";
+}
+
+int32_t ZubRendererImpl::PropertyLong(const char* a_pName) const {
+  const CProperty* t_pProperty = m_Properties.GetProperty(a_pName);
+  return t_pProperty != nullptr ? t_pProperty->GetLong() : 0;
+}
+
+int32_t ZubRendererImpl::setProperty(const char* a_pName, const char* a_pValue) {
+  CError::Info("RENDERER %p: setProperty(\"%s\",\"%s\")", Self(), Name(a_pName), Name(a_pValue));
+  if (!BeginPropertyCall()) return 0;
+  CError::Info("SetProperty %s", Name(a_pName));
+  if (a_pName == nullptr || a_pName[0] == '\0') {
+    const CPropertySet* t_pDefaults = ThreadDefaults();
+    return t_pDefaults != nullptr ? m_Properties.CopyValues(*t_pDefaults) : 1;
+  }
+  if (CProperty* t_pProperty = m_Properties.GetProperty(a_pName)) {
+    const int32_t t_Result = t_pProperty->SetValue(a_pValue);
+    if (t_Result == 0) CError::StoreLastError();
+    return t_Result;
+  }
+  CError::Error("SetProperty %s failed", a_pName);
+  CError::SetErrorText(a_pName);
+  CError::SetError(kInvalidPropertyName, kSource, kSetPropertyLine, nullptr);
+  CError::StoreLastError();
+  return 0;
+}
+
+int32_t ZubRendererImpl::getProperty(const char* a_pName, char* a_pBuffer, int32_t a_Size) {
+  CError::Info("RENDERER %p: getProperty(\"%s\",0x%" PRIxPTR ",%d)", Self(), Name(a_pName),
+               reinterpret_cast<uintptr_t>(a_pBuffer), a_Size);
+  if (!BeginPropertyCall()) return 0;
+  CError::Info("Getting Property \"%s\"", Name(a_pName));
+  if (a_pName != nullptr) {
+    if (const CProperty* t_pProperty = m_Properties.GetProperty(a_pName)) {
+      const int32_t t_Result = t_pProperty->GetValue(a_pBuffer, a_Size);
+      if (t_Result == 0) CError::StoreLastError();
+      return t_Result;
+    }
+    CError::Error("GetProperty %s failed", a_pName);
+    // The name as plain text, so that a percent sign in it stays.
+    CError::Error("%s", a_pName);
+  } else {
+    CError::Info("<null> GetProperty failed");
+  }
+  CError::SetError(kInvalidPropertyName, kSource, kGetPropertyLine, nullptr);
+  CError::StoreLastError();
+  return 0;
+}
+
+void ZubRendererImpl::getLastError(int32_t* a_pStatus) {
+  if (a_pStatus == nullptr) return;
+  *a_pStatus = m_pContext != nullptr ? m_pContext->status() : 0;
+}
+
+void ZubRendererImpl::getLastErrorText(char* a_pBuffer, uint32_t a_Size) {
+  if (a_pBuffer == nullptr || a_Size == 0) return;
+  const char* t_pText = m_pContext != nullptr ? m_pContext->statusText() : nullptr;
+  CopyCut(t_pText != nullptr ? t_pText : "", a_pBuffer, a_Size);
+}
+
+ZubRendererResource* ZubRendererImpl::createResource(int32_t a_Type) {
+  CError::Info("RENDERER %p: createResource(%d)", Self(), a_Type);
+  // Panels and images come with the resource classes.
+  return nullptr;
+}
+
+void ZubRendererImpl::startResource(ZubRendererResource* a_pResource) {
+  CError::Info("RENDERER %p: startResource(%p)", Self(), static_cast<void*>(a_pResource));
+  if (a_pResource == nullptr || a_pResource->type() != ZubRendererResource::kPanel) return;
+  m_RecorderStack.Add(m_pRecorder);
+  // The panel's recorder comes with the panel class; until then a panel
+  // records nothing.
+  m_pRecorder = nullptr;
+}
+
+void ZubRendererImpl::endResource(ZubRendererResource* a_pResource) {
+  CError::Info("RENDERER %p: endResource(%p)", Self(), static_cast<void*>(a_pResource));
+  if (a_pResource == nullptr || a_pResource->type() != ZubRendererResource::kPanel) return;
+  if (m_RecorderStack.IsEmpty()) return;
+  m_pRecorder = static_cast<ZubRenderer*>(m_RecorderStack.GetAt(m_RecorderStack.GetSize() - 1));
+  m_RecorderStack.RemoveLast();
+}
+
+void ZubRendererImpl::setResourceCallback(ZubRendererResourceCallback* a_pCallback) {
+  CError::Info("RENDERER %p: setResourceCallback(0x%" PRIxPTR ")", Self(), reinterpret_cast<uintptr_t>(a_pCallback));
+  m_pCallback = a_pCallback;
+}
+
+void ZubRendererImpl::setResources(uintptr_t a_Resources) {
+  CError::Info("RENDERER %p: setResources(%p)", Self(), Handle(a_Resources));
+  if (m_pRecorder != nullptr) {
+    m_pRecorder->setResources(a_Resources);
+    return;
+  }
+  m_Resources = a_Resources;
+}
+
+void ZubRendererImpl::startDoc(double a_Width, double a_Height) {
+  int32_t t_Dpi = PropertyLong("TiffResolution");
+  if (t_Dpi == 0) t_Dpi = 72;
+  const double t_DpiValue = t_Dpi;
+  CError::Info("RENDERER %p: startDoc() %f dpi", Self(), t_DpiValue);
+  delete m_pContext;
+  m_pContext = nullptr;
+
+  CEPathString t_File(PropertyText("OutputFilename"));
+  const FormatChoice t_Format = ParseOutputFormat(PropertyText("OutputFormat"));
+  if (t_File.GetLength() == 0) t_File = "output.png";
+  CError::Info("RENDERER %p: startDoc() %s/%d @%f dpi", Self(), t_Format.token.c_str(), t_Format.version,
+               t_DpiValue);
+  if (const FormatRow* t_pRow = FindFormat(t_Format.token)) {
+    if (const char* t_pExtension = FormatExtension(*t_pRow)) t_File.SetExtension(t_pExtension);
+    const DocumentSetup t_Setup{t_File, t_DpiValue, a_Width, a_Height, t_Format.version,
+                                static_cast<uint32_t>(PropertyLong("PrinterHDC"))};
+    m_pContext = CreateFormatContext(*t_pRow, t_Setup);
+  } else {
+    CError::Info("Unsupported format string \"%s\"", t_Format.token.c_str());
+  }
+
+  const CProperty* t_pAlign = m_Properties.GetProperty("ImageAlign");
+  m_SnapClips = m_BufferPaths = (t_pAlign != nullptr && t_pAlign->GetBool() != 0) ? 1 : 0;
+  if (m_pContext == nullptr) return;
+  m_pContext->setAntialias(CAIRO_ANTIALIAS_NONE);
+  const char* t_pVector = PropertyText("AntiAliasingVector");
+  if (t_pVector[0] != '\0') m_pContext->applyAntialias(DrawingContext::parseAntialias(t_pVector));
+  m_pContext->setResolution(t_DpiValue, t_DpiValue);
+  m_pContext->restrictOutputVersion();
+}
+
+bool ZubRendererImpl::PageFits(double a_Width, double a_Height) {
+  if (a_Width > 0.0 && a_Height > 0.0 && std::isfinite(a_Width) && std::isfinite(a_Height)) {
+    // Only page files are images of their own at the context's resolution.
+    auto* t_pPages = dynamic_cast<MultiPage_DrawingContext*>(m_pContext);
+    if (t_pPages == nullptr) return true;
+    const double t_Columns = std::ceil(a_Width * t_pPages->pageXDpi() / 72.0);
+    const double t_Rows = std::ceil(a_Height * t_pPages->pageYDpi() / 72.0);
+    if (t_Columns <= kMaxSurfaceSide && t_Rows <= kMaxSurfaceSide) return true;
+    CError::Info("RENDERER %p Context %p: startPage: page of %.0f x %.0f pixels refused", Self(), Ctx(), t_Columns,
+                 t_Rows);
+    return false;
+  }
+  CError::Info("RENDERER %p Context %p: startPage: empty page box %4.3f x %4.3f refused", Self(), Ctx(), a_Width,
+               a_Height);
+  return false;
+}
+
+void ZubRendererImpl::startPage(int32_t a_Page, double a_X0, double a_Y0, double a_X1, double a_Y1,
+                                int32_t a_PixelWidth, int32_t a_PixelHeight) {
+  CError::Info("RENDERER %p Context %p: startPage(%d, %4.3f, %4.3f, %4.3f, %4.3f, %d, %d)", Self(), Ctx(), a_Page,
+               a_X0, a_Y0, a_X1, a_Y1, a_PixelWidth, a_PixelHeight);
+  if (m_pContext == nullptr) return;
+  const double t_Left = std::min(a_X0, a_X1);
+  const double t_Top = std::min(a_Y0, a_Y1);
+  const double t_Width = std::fabs(a_X1 - a_X0);
+  const double t_Height = std::fabs(a_Y1 - a_Y0);
+  if (!(t_Width > 0.0 && t_Height > 0.0)) {
+    PageFits(t_Width, t_Height);
+    return;
+  }
+  if (a_PixelWidth > 0) {
+    const double t_Dpi = a_PixelWidth * 72.0 / t_Width;
+    m_pContext->setResolution(t_Dpi, t_Dpi);
+  } else if (a_PixelHeight > 0) {
+    const double t_Dpi = a_PixelHeight * 72.0 / t_Height;
+    m_pContext->setResolution(t_Dpi, t_Dpi);
+  }
+  if (!PageFits(t_Width, t_Height)) return;
+  m_pContext->startPage(a_Page, 0.0, 0.0, t_Width, t_Height);
+  m_pContext->translateCtm(-t_Left, -t_Top);
+  m_pContext->resetClip();
+  static constexpr double kWhite[3] = {1.0, 1.0, 1.0};
+  m_pContext->clear(kWhite, 1.0);
+  applyBlendMode(m_pContext->cairo(), "Normal");
+}
+
+void ZubRendererImpl::endPage() {
+  CError::Info("RENDERER %p Context %p: endPage()", Self(), Ctx());
+  discardPath();
+  if (m_pContext == nullptr) return;
+  if (const int32_t t_Status = m_pContext->status(); t_Status != 0) {
+    const char* t_pText = m_pContext->statusText();
+    CError::Warning("EndPage: error %d: %s", t_Status, t_pText != nullptr ? t_pText : "(null)");
+  }
+  m_pContext->endPage();
+}
+
+void ZubRendererImpl::endDoc() {
+  CError::Info("RENDERER %p Context %p: endDoc()", Self(), Ctx());
+  if (m_pContext == nullptr) return;
+  m_pContext->endDoc();
+  delete m_pContext;
+  m_pContext = nullptr;
+}
+
+void ZubRendererImpl::setImageWriter(ZubRendererImageWriter* a_pWriter) {
+  if (m_pContext != nullptr) m_pContext->holder().setImageWriter(a_pWriter);
+}
+
+void ZubRendererImpl::doEndText() {
+  CError::Info("RENDERER %p: doEndText()", Self());
+  if (m_pRecorder != nullptr) m_pRecorder->doEndText();
+  // The end of a text object on the drawing context comes with the text
+  // operations.
+}
+
+ZubRendererGlyphVector* ZubRendererImpl::createGlyphVector(int32_t) { return nullptr; }
+
+int32_t ZubRendererImpl::getGlyphBoxes(ZubRendererGlyphVector*, int32_t, double*) { return 0; }
+
+int32_t ZubRendererImpl::doDrawText(const char* a_pText, int32_t a_Length) {
+  if (m_pRecorder != nullptr) return m_pRecorder->doDrawText(a_pText, a_Length);
+  return 0;
+}
+
+void ZubRendererImpl::doDrawGlyphs(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
+  CError::Info("RENDERER %p Context %p: doDrawGlyphs[%d chars]", Self(), Ctx(), a_Count);
+  // The operation owns the vector in every case.
+  delete a_pGlyphs;
+}
+
+void ZubRendererImpl::doDrawGlyphsWithKernings(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
+  CError::Info("RENDERER %p Context %p: doDrawGlyphsWithKernings[%d chars]", Self(), Ctx(), a_Count);
+  delete a_pGlyphs;
+}
+
+int32_t ZubRendererImpl::mapCharacter(const char*, int32_t, uint16_t*, uint16_t*) { return 0; }
+
+void ZubRendererImpl::drawImage(ZubRendererImageResource* a_pImage) {
+  CError::Info("RENDERER %p Context %p: rendering image %p", Self(), Ctx(), static_cast<void*>(a_pImage));
+}
+
+void ZubRendererImpl::drawImage(uintptr_t a_First, uintptr_t a_Second) {
+  CError::Info("RENDERER %p: drawImage(%p,%p)", Self(), Handle(a_First), Handle(a_Second));
+}
+
+// Each routed operation: its trace line, then the recorder of the panel
+// being recorded; the drawing context's part of each comes with the
+// drawing operations.
+#define ZUB_DEFINE_OPERATION(a_Kind, a_Name, a_Parameters, a_Arguments, a_Format, ...) \
+  void ZubRendererImpl::a_Name a_Parameters {                                         \
+    CError::Info(a_Format, __VA_ARGS__);                                              \
+    if (m_pRecorder != nullptr) m_pRecorder->a_Name a_Arguments;                      \
+  }
+ZUB_RENDERER_ROUTED_OPERATIONS(ZUB_DEFINE_OPERATION)
+#undef ZUB_DEFINE_OPERATION
+
+int32_t ZubRendererImpl::getFontAntialias() { return DrawingContext::parseAntialias(PropertyText("AntiAliasingFont")); }
+
+Matrix ZubRendererImpl::snapToDevicePixels(double a_X0, double a_Y0, double a_X1, double a_Y1, double a_Tolerance) {
+  if (m_pContext == nullptr) return Matrix();
+  const Matrix t_Ctm = m_pContext->getCtm();
+  const cairo_matrix_t t_Cairo = t_Ctm.toCairo();
+  double t_Xs[4] = {a_X0, a_X1, a_X1, a_X0};
+  double t_Ys[4] = {a_Y0, a_Y0, a_Y1, a_Y1};
+  for (int t_Corner = 0; t_Corner < 4; ++t_Corner) cairo_matrix_transform_point(&t_Cairo, &t_Xs[t_Corner], &t_Ys[t_Corner]);
+  struct Axis {
+    double min, max, newMin, newMax, scale;
+  };
+  auto t_Snap = [a_Tolerance](const double* a_pValues) {
+    Axis t_Axis{};
+    t_Axis.min = *std::min_element(a_pValues, a_pValues + 4);
+    t_Axis.max = *std::max_element(a_pValues, a_pValues + 4);
+    t_Axis.newMin = std::ceil(t_Axis.min) - t_Axis.min < a_Tolerance ? std::ceil(t_Axis.min) : std::floor(t_Axis.min);
+    t_Axis.newMax = t_Axis.max - std::floor(t_Axis.max) < a_Tolerance ? std::floor(t_Axis.max) : std::ceil(t_Axis.max);
+    if (std::fabs(t_Axis.newMax - t_Axis.newMin) < DBL_EPSILON) {
+      if (std::fabs(t_Axis.newMax - t_Axis.max) > std::fabs(t_Axis.min - t_Axis.newMin)) {
+        t_Axis.newMax += 1.0;
+      } else {
+        t_Axis.newMin -= 1.0;
+      }
+    }
+    const double t_Span = t_Axis.max - t_Axis.min;
+    t_Axis.scale = std::fabs(t_Span) < DBL_EPSILON ? 1.0 : (t_Axis.newMax - t_Axis.newMin) / t_Span;
+    return t_Axis;
+  };
+  const Axis t_X = t_Snap(t_Xs);
+  const Axis t_Y = t_Snap(t_Ys);
+  Matrix t_Result = multiplyMatrix(t_Ctm, Matrix(1, 0, 0, 1, -t_X.min, -t_Y.min));
+  t_Result = multiplyMatrix(t_Result, Matrix(t_X.scale, 0, 0, t_Y.scale, 0, 0));
+  return multiplyMatrix(t_Result, Matrix(1, 0, 0, 1, t_X.newMin, t_Y.newMin));
+}

@@ -1,0 +1,100 @@
+// ZubRendererImpl: the renderer object that ZubRendererCreate hands out. It
+// owns its property set and, from startDoc to endDoc, its drawing context;
+// it routes every drawing operation to the recorder of the panel being
+// recorded, or to the drawing context (RendererOperations.h), and writes
+// each operation's trace line into the calling thread's trace.
+#pragma once
+
+#include <cstdint>
+
+#include "base/CPointerArray.h"
+#include "renderer/include/ZubRenderer.h"
+#include "renderer/object/RendererOperations.h"
+#include "renderer/object/RendererProperties.h"
+#include "renderer/values/Geometry.h"
+
+class DrawingContext;
+
+class ZubRendererImpl : public ZubRenderer {
+ public:
+  // The properties take the calling thread's defaults.
+  ZubRendererImpl();
+  // Ends a document still open, so that its output is complete.
+  ~ZubRendererImpl() override;
+  ZubRendererImpl(const ZubRendererImpl&) = delete;
+  ZubRendererImpl& operator=(const ZubRendererImpl&) = delete;
+
+  int32_t setProperty(const char* a_pName, const char* a_pValue) override;
+  int32_t getProperty(const char* a_pName, char* a_pBuffer, int32_t a_Size) override;
+  void getLastError(int32_t* a_pStatus) override;
+  void getLastErrorText(char* a_pBuffer, uint32_t a_Size) override;
+  void reset() override {}
+  ZubRendererResource* createResource(int32_t a_Type) override;
+  void startResource(ZubRendererResource* a_pResource) override;
+  void endResource(ZubRendererResource* a_pResource) override;
+  void setResourceCallback(ZubRendererResourceCallback* a_pCallback) override;
+  void startDoc(double a_Width, double a_Height) override;
+  void startPage(int32_t a_Page, double a_X0, double a_Y0, double a_X1, double a_Y1, int32_t a_PixelWidth,
+                 int32_t a_PixelHeight) override;
+  void endPage() override;
+  void setImageWriter(ZubRendererImageWriter* a_pWriter) override;
+  void setResources(uintptr_t a_Resources) override;
+  void endDoc() override;
+  void discardPath() override {}
+  void doEndText() override;
+  void doMoveTextPositionSetLeading(double, double) override {}
+  ZubRendererGlyphVector* createGlyphVector(int32_t a_Count) override;
+  int32_t getGlyphBoxes(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count, double* a_pBoxes) override;
+  int32_t doDrawText(const char* a_pText, int32_t a_Length) override;
+  void doDrawGlyphs(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) override;
+  void doDrawGlyphsWithKernings(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) override;
+  int32_t mapCharacter(const char* a_pGlyphName, int32_t a_CharCode, uint16_t* a_pUnicode,
+                       uint16_t* a_pGlyphIndex) override;
+  void drawImage(ZubRendererImageResource* a_pImage) override;
+  void drawImage(uintptr_t a_First, uintptr_t a_Second) override;
+
+#define ZUB_DECLARE_OPERATION(a_Kind, a_Name, a_Parameters, a_Arguments, ...) void a_Name a_Parameters override;
+  ZUB_RENDERER_ROUTED_OPERATIONS(ZUB_DECLARE_OPERATION)
+#undef ZUB_DECLARE_OPERATION
+  using ZubRenderer::drawImage;
+
+  // The antialias code of "AntiAliasingFont", which every font the renderer
+  // makes asks for.
+  virtual int32_t getFontAntialias();
+
+  // A matrix that maps the rectangle's device bounding box onto whole
+  // device pixels: edges within a_Tolerance of the inner pixel are pulled
+  // in, all others pushed out. The identity without a drawing context.
+  Matrix snapToDevicePixels(double a_X0, double a_Y0, double a_X1, double a_Y1, double a_Tolerance);
+
+  DrawingContext* drawingContext() const { return m_pContext; }
+  ZubRenderer* currentRecorder() const { return m_pRecorder; }
+  uintptr_t resources() const { return m_Resources; }
+  ZubRendererResourceCallback* resourceCallback() const { return m_pCallback; }
+  bool snapsClips() const { return m_SnapClips != 0; }
+  bool buffersPaths() const { return m_BufferPaths != 0; }
+
+ private:
+  const void* Self() const { return this; }
+  const void* Ctx() const { return m_pContext; }
+  static const char* Flag(int32_t a_Flag) { return a_Flag != 0 ? "true" : "false"; }
+  static const char* Name(const char* a_pName) { return a_pName != nullptr ? a_pName : "(null)"; }
+  static const void* Handle(uintptr_t a_Handle) { return reinterpret_cast<const void*>(a_Handle); }
+  // The text of a property (empty for a name the set lacks).
+  const char* PropertyText(const char* a_pName) const;
+  int32_t PropertyLong(const char* a_pName) const;
+  // Whether the page box fits the largest surface at the context's
+  // resolution; traces the refusal otherwise.
+  bool PageFits(double a_Width, double a_Height);
+
+  DrawingContext* m_pContext = nullptr;
+  // The recorders that were current when panels were started, innermost
+  // last; the recorders belong to their panels.
+  CPointerArray m_RecorderStack;
+  ZubRenderer* m_pRecorder = nullptr;
+  uintptr_t m_Resources = 0;
+  ZubRendererResourceCallback* m_pCallback = nullptr;
+  uint8_t m_SnapClips = 1;
+  uint8_t m_BufferPaths = 1;
+  CRendererPropertySet m_Properties{false};
+};
