@@ -11,6 +11,8 @@
 #include "wrappers/CEpdfWrapper.h"
 #include "wrappers/CGsWrapper.h"
 #include "wrappers/CJobWrapper.h"
+#include "wrappers/CMergeWrapper.h"
+#include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRulWrapper.h"
@@ -27,15 +29,15 @@ FunctionEntry g_functionTable[] = {
     // Wrapper (rows 0 to 0)
     ROW(CWRWrapperGetVersion, CWRWrapperGetVersion, 1, 0, 1),
     // Merge (rows 1 to 5)
-    ROW(CWRMergeGetError, nullptr, 2, 0, 2),
-    ROW(CWRMergeGetErrorText, nullptr, 3, 3, 2),
-    ROW(CWRMergeGetVersion, nullptr, 2, 0, 2),
-    ROW(CWRMergeGetVersionText, nullptr, 3, 3, 2),
-    ROW(CWRMerge, nullptr, 1, 0, 0),
+    ROW(CWRMergeGetError, merge_functions::CWRMergeGetError, 2, 0, 2),
+    ROW(CWRMergeGetErrorText, merge_functions::CWRMergeGetErrorText, 3, 3, 2),
+    ROW(CWRMergeGetVersion, merge_functions::CWRMergeGetVersion, 2, 0, 2),
+    ROW(CWRMergeGetVersionText, merge_functions::CWRMergeGetVersionText, 3, 3, 2),
+    ROW(CWRMerge, merge_functions::CWRMerge, 1, 0, 0),
     // OCR (rows 6 to 8)
-    ROW(CWROcr, nullptr, 1, 0, 0),
-    ROW(CWROcrGetVersion, nullptr, 2, 0, 2),
-    ROW(CWROcrGetVersionText, nullptr, 3, 3, 2),
+    ROW(CWROcr, ocr_functions::CWROcr, 1, 0, 0),
+    ROW(CWROcrGetVersion, ocr_functions::CWROcrGetVersion, 2, 0, 2),
+    ROW(CWROcrGetVersionText, ocr_functions::CWROcrGetVersionText, 3, 3, 2),
     // Dialog (rows 9 to 12)
     ROW(CWRDlgGetError, dialog_functions::CWRDlgGetError, 2, 0, 2),
     ROW(CWRDlgGetErrorText, dialog_functions::CWRDlgGetErrorText, 3, 3, 2),

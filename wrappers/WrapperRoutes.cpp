@@ -20,6 +20,8 @@
 #include "wrappers/CEpdfWrapper.h"
 #include "wrappers/CGsWrapper.h"
 #include "wrappers/CJobWrapper.h"
+#include "wrappers/CMergeWrapper.h"
+#include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRulWrapper.h"
@@ -27,6 +29,8 @@
 #include "wrappers/CViewWrapper.h"
 
 const WrapperRoute g_wrapperRoutes[] = {
+    {"ocr", WrapperSlot::Ocr, NewWrapper<COcrWrapper>},
+    {"merge", WrapperSlot::Merge, NewWrapper<CMergeWrapper>},
     {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"dialog", WrapperSlot::Dialog, NewWrapper<CDialogWrapper>},
@@ -91,3 +95,5 @@ CPdfTrovixApiWrapper* CWrapper::GetPdfTrovixApiWrapper() {
 CTifTrovixApiWrapper* CWrapper::GetTifTrovixApiWrapper() {
   return static_cast<CTifTrovixApiWrapper*>(GetWrapper(WrapperSlot::TifTrovixApi));
 }
+COcrWrapper* CWrapper::GetOcrWrapper() { return static_cast<COcrWrapper*>(GetWrapper(WrapperSlot::Ocr)); }
+CMergeWrapper* CWrapper::GetMergeWrapper() { return static_cast<CMergeWrapper*>(GetWrapper(WrapperSlot::Merge)); }

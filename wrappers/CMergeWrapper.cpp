@@ -1,0 +1,284 @@
+#include "wrappers/CMergeWrapper.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "transport/Log.h"
+#include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/CWrapper.h"
+#include "wrappers/RemoteCall.h"
+#include "wrappers/TraceText.h"
+#include "wrappers/WrapperStub.h"
+
+using namespace merge_engine;
+
+namespace {
+
+constexpr int32_t kFirstCapacity = 128;
+constexpr int32_t kErrorBufferTooSmall = 47;
+constexpr int32_t kMaxReadBuffer = 0x10000000;
+constexpr char kProgram[] = "zubmerge";
+constexpr char kMergeFailed[] = "Fehler beim Mischen";
+constexpr char kPrefix[] = "CMG";
+
+bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
+
+char* Copy(const char* a_pText) {
+  const size_t size = std::strlen(a_pText) + 1;
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (copy != nullptr) std::memcpy(copy, a_pText, size);
+  return copy;
+}
+
+template <typename Fn>
+bool Bind(const char* a_pExport, Fn** a_ppFunction) {
+  void* address = nullptr;
+  if (!CWrapper::LoadFunction("merge", a_pExport, &address) || address == nullptr) return false;
+  *a_ppFunction = reinterpret_cast<Fn*>(address);
+  return true;
+}
+
+const RemoteCallRules kRemoteCall{true, nullptr};
+
+}  // namespace
+
+CMergeWrapper::CMergeWrapper() = default;
+
+CMergeWrapper::~CMergeWrapper() {
+  LogTrace("+CMergeWrapper::~CMergeWrapper()");
+  FreeArgs();
+  LogTrace("-CMergeWrapper()::~CMergeWrapper()");
+}
+
+void CMergeWrapper::FreeArgs() {
+  for (int32_t i = 0; m_Args != nullptr && i < m_ArgCapacity; ++i) std::free(m_Args[i]);
+  std::free(m_Args);
+  m_Args = nullptr;
+  m_ArgCapacity = 0;
+  m_ArgCount = 0;
+}
+
+int32_t CMergeWrapper::Initialize(CWrapper* a_pWrapper, int32_t) {
+  if (m_Initialized == 1) return 1;
+  LogTrace("+CMergeWrapper::Initialize()");
+  // An earlier Initialize that failed has freed its array already.
+  FreeArgs();
+  m_pfnGetVersion = nullptr;
+  m_pfnMerge = nullptr;
+  m_pfnGetVersionText = nullptr;
+  m_LastError = 0;
+  m_Initialized = 0;
+  m_pWrapper = a_pWrapper;
+  m_Args = static_cast<char**>(std::calloc(kFirstCapacity, sizeof(char*)));
+  platform::LibraryHandle module = nullptr;
+  if (m_Args == nullptr) {
+    LogError("CMergeWrapper::Initialize: no memory for the argument array");
+  } else if (a_pWrapper == nullptr || !CWrapper::LoadModule("merge", &module)) {
+    LogTrace("can't load dll, wrapper still uninitialized");
+  } else {
+    m_ArgCapacity = kFirstCapacity;
+    m_Args[0] = Copy(kProgram);
+    m_ArgCount = m_Args[0] != nullptr ? 1 : 0;
+    m_Initialized = m_ArgCount == 1 && Bind("zubmerge", &m_pfnMerge) && Bind("GetMergeVersion", &m_pfnGetVersion) &&
+                            Bind("ZubMergeGetVersionText", &m_pfnGetVersionText)
+                        ? 1
+                        : 0;
+    if (m_Initialized == 0) LogTrace("Merge wrapper was not initialized");
+  }
+  // A wrapper that stays uninitialised keeps no argument array: the next
+  // access makes a new one.
+  if (m_Initialized == 0) FreeArgs();
+  LogTrace("-CMergeWrapper::Initialize()");
+  return m_Initialized;
+}
+
+void CMergeWrapper::InitFirstArg() {
+  if (m_Initialized == 0) return;
+  LogTrace("+CMergeWrapper::InitFirstArg()");
+  std::free(m_Args[0]);
+  m_Args[0] = Copy(kProgram);
+  m_ArgCount = m_Args[0] != nullptr ? 1 : 0;
+  LogTrace("-CMergeWrapper::InitFirstArg()");
+}
+
+void CMergeWrapper::ClearArgs() {
+  if (m_Initialized == 0) return;
+  LogTrace("+CMergeWrapper::ClearArgs()");
+  for (int32_t i = 0; i < m_ArgCapacity; ++i) {
+    std::free(m_Args[i]);
+    m_Args[i] = nullptr;
+  }
+  m_ArgCount = 0;
+  InitFirstArg();
+  LogTrace("-CMergeWrapper::ClearArgs()");
+}
+
+bool CMergeWrapper::AppendArg(const char* a_pName, const char* a_pValue) {
+  const size_t nameLength = std::strlen(a_pName);
+  const size_t valueLength = a_pValue != nullptr ? std::strlen(a_pValue) : 0;
+  if (nameLength > INT32_MAX || valueLength > INT32_MAX - nameLength - 1) return false;
+  if (m_ArgCount == m_ArgCapacity) {
+    if (m_ArgCapacity > INT32_MAX / 2) return false;
+    const int32_t capacity = m_ArgCapacity * 2;
+    char** args = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
+    if (args == nullptr) return false;
+    std::memcpy(args, m_Args, static_cast<size_t>(m_ArgCount) * sizeof(char*));
+    std::free(m_Args);
+    m_Args = args;
+    m_ArgCapacity = capacity;
+  }
+  char* arg = static_cast<char*>(std::malloc(nameLength + valueLength + 1));
+  if (arg == nullptr) return false;
+  std::memcpy(arg, a_pName, nameLength);
+  if (valueLength > 0) std::memcpy(arg + nameLength, a_pValue, valueLength);
+  arg[nameLength + valueLength] = '\0';
+  m_Args[m_ArgCount++] = arg;
+  return true;
+}
+
+int32_t CMergeWrapper::Execute() {
+  if (m_Initialized == 0) return 0;
+  LogTrace("+CMergeWrapper::Execute()");
+  if (m_pfnMerge != nullptr) {
+    m_LastError = m_pfnMerge(m_ArgCount, m_Args);
+    std::strcpy(m_LastErrorText, m_LastError != 0 ? kMergeFailed : "");
+    ClearArgs();
+  } else {
+    m_LastError = -1;
+  }
+  const int32_t result = m_LastError == 0 ? 1 : 0;
+  LogTrace("-CMergeWrapper::Execute return=%d", result);
+  return result;
+}
+
+int32_t CMergeWrapper::GetLastError(int32_t* a_pError) {
+  if (m_Initialized == 0 || a_pError == nullptr) return 0;
+  *a_pError = m_LastError;
+  LogTrace("CMergeWrapper::GetLastError() Error=%ld", static_cast<long>(m_LastError));
+  return 1;
+}
+
+int32_t CMergeWrapper::GetLastErrorText(char* a_pBuffer, int32_t a_Length) {
+  // Without room for the terminator nothing is written.
+  if (m_Initialized == 0 || a_pBuffer == nullptr || a_Length <= 0) return 0;
+  const size_t used = std::min(std::strlen(m_LastErrorText), static_cast<size_t>(a_Length) - 1);
+  std::memcpy(a_pBuffer, m_LastErrorText, used);
+  a_pBuffer[used] = '\0';
+  LogTrace("CMergeWrapper::GetLastErrorText Errortext=%s", a_pBuffer);
+  return 1;
+}
+
+int32_t CMergeWrapper::GetMergeVersion(int32_t* a_pVersion) {
+  if (m_Initialized == 0 || a_pVersion == nullptr) return 0;
+  *a_pVersion = m_pfnGetVersion != nullptr ? m_pfnGetVersion() : 0;
+  LogTrace("CMergeWrapper::GetMergeVersion() Version=%ld", static_cast<long>(*a_pVersion));
+  return *a_pVersion > 0 ? 1 : 0;
+}
+
+int32_t CMergeWrapper::GetMergeVersionText(char* a_pBuffer, int32_t a_Length) {
+  if (m_Initialized == 0 || a_pBuffer == nullptr || a_Length <= 0) return 0;
+  if (m_pfnGetVersionText != nullptr) m_pfnGetVersionText(a_pBuffer, a_Length);
+  // The engine's text is shown as far as its buffer reaches.
+  LogTrace("CMergeWrapper::GetMergeVersionText() Version=%.*s", static_cast<int>(strnlen(a_pBuffer, a_Length)),
+           a_pBuffer);
+  return 1;
+}
+
+int32_t CMergeWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type) {
+  *a_ppBuffer = nullptr;
+  if (m_Initialized == 0) return 0;
+  if (!IsEmpty(a_pName) && std::strncmp(a_pName, kPrefix, 3) == 0)
+    return GetProperty(a_pName + 3, a_ppBuffer, a_pLength, a_Type);
+  if (IsEmpty(a_pName)) {
+    LogTrace("CMergeWrapper::GetProperty(a_Property=\"%s\": Merge-Wrapper nicht initialisiert oder Funktion nicht "
+             "gefunden",
+             OrNull(a_pName));
+    return 0;
+  }
+  if (!Is(a_pName, "CWRExecute")) {
+    LogTrace("CMergeWrapper::GetProperty failed");
+    return 0;
+  }
+  if (!m_pWrapper->HasCallFrame()) return 0;
+  int32_t result = RemoteCallGet(*m_pWrapper, kRemoteCall, a_ppBuffer, a_pLength);
+  int32_t error = 0;
+  if (result == 0 && GetLastError(&error) != 0 && error == kErrorBufferTooSmall && *a_pLength < kMaxReadBuffer) {
+    *a_pLength = std::min(std::max(*a_pLength, 1) * 2, kMaxReadBuffer);
+    std::free(*a_ppBuffer);
+    *a_ppBuffer = nullptr;
+    return GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);
+  }
+  if (result == 0) {
+    std::free(*a_ppBuffer);
+    *a_ppBuffer = nullptr;
+  }
+  return result;
+}
+
+int32_t CMergeWrapper::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
+  if (m_Initialized == 0) return 0;
+  if (!IsEmpty(a_pName) && std::strncmp(a_pName, kPrefix, 3) == 0)
+    return SetProperty(a_pName + 3, a_pValue, a_Type, a_Length);
+  auto refuse = [a_pName] {
+    LogTrace("CMergeWrapper::SetProperty(Property=\"%s\": Merge-Wrapper nicht initialisiert oder Funktion nicht "
+             "gefunden",
+             OrNull(a_pName));
+    return 0;
+  };
+  if (IsEmpty(a_pName) || (a_Type != PROPERTY_STRING && a_Type != PROPERTY_INT)) return refuse();
+  const int32_t handle = m_pWrapper->GetHandle();
+  if (Is(a_pName, "CWRExecute")) {
+    if (!m_pWrapper->HasCallFrame()) return 0;
+    return RemoteCallSet(*m_pWrapper, kRemoteCall, a_pValue, a_Type, a_Length);
+  }
+  const char* text = TextValue(a_pValue, a_Type);
+  if (Is(a_pName, "CWRFunction")) {
+    if (text == nullptr || !m_pWrapper->PushCallFrame() || m_pWrapper->SelectFunction(text) == 0) return refuse();
+    LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=\"%s\")", handle, a_pName, text);
+    return 1;
+  }
+  int32_t number = 0;
+  if (NumberValue(a_pValue, a_Type, &number)) {
+    if (number == 0) return 1;
+    // A switch with a number other than 1 carries it, as a text value would.
+    const std::string digits = number == 1 ? std::string() : std::to_string(number);
+    if (!AppendArg(a_pName, digits.c_str())) return 0;
+    LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=%d)", handle, a_pName, number);
+    return 1;
+  }
+  if (IsEmpty(text)) return 1;
+  if (!AppendArg(a_pName, text)) {
+    LogError("CMergeWrapper::SetProperty(%s): the argument could not be added", a_pName);
+    return 0;
+  }
+  if (IsSecretProperty(a_pName)) {
+    LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=<secret, %d bytes>)", handle, a_pName,
+             static_cast<int>(std::strlen(text)));
+  } else {
+    LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=\"%s\")", handle, a_pName, text);
+  }
+  return 1;
+}
+
+namespace merge_functions {
+
+int32_t CWRMerge(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::Execute, 0>(a_1, a_2, a_3, a_4);
+}
+int32_t CWRMergeGetError(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastError, 2>(a_1, a_2, a_3, a_4);
+}
+int32_t CWRMergeGetErrorText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastErrorText, 2>(a_1, a_2, a_3, a_4);
+}
+int32_t CWRMergeGetVersion(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersion, 2>(a_1, a_2, a_3, a_4);
+}
+int32_t CWRMergeGetVersionText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersionText, 2>(a_1, a_2, a_3, a_4);
+}
+
+}  // namespace merge_functions

@@ -1,0 +1,140 @@
+#include "wrappers/COcrWrapper.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "transport/Log.h"
+#include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/CWrapper.h"
+#include "wrappers/RemoteCall.h"
+#include "wrappers/TraceText.h"
+#include "wrappers/WrapperStub.h"
+
+namespace {
+
+// The engine knows its properties by the client's names without these.
+constexpr size_t kStrippedCharacters = 3;
+
+const RemoteCallRules kRemoteCall{true, nullptr};
+
+template <typename Fn>
+bool Bind(const char* a_pExport, Fn** a_ppFunction) {
+  void* address = nullptr;
+  if (!CWrapper::LoadFunction("ocr", a_pExport, &address) || address == nullptr) return false;
+  *a_ppFunction = reinterpret_cast<Fn*>(address);
+  return true;
+}
+
+}  // namespace
+
+COcrWrapper::~COcrWrapper() {
+  if (m_JobHandle != 0 && m_pfnJobFree != nullptr) m_pfnJobFree(&m_JobHandle);
+}
+
+int32_t COcrWrapper::Initialize(CWrapper* a_pWrapper, int32_t) {
+  if (m_Initialized == 1) return 1;
+  LogTrace("+COcrWrapper::Initialize()");
+  m_Initialized = 0;
+  m_pWrapper = a_pWrapper;
+  platform::LibraryHandle module = nullptr;
+  if (a_pWrapper == nullptr || !CWrapper::LoadModule("ocr", &module)) {
+    LogTrace("can't load dll, wrapper still uninitialized");
+  } else {
+    m_Initialized = Bind("ZubOcrJobCreate", &m_pfnJobCreate) && Bind("ZubOcrJobStart", &m_pfnJobStart) &&
+                            Bind("ZubOcrJobFree", &m_pfnJobFree) &&
+                            Bind("ZubOcrJobSetProperty", &m_pfnJobSetProperty) &&
+                            Bind("ZubOcrGetVersion", &m_pfnGetVersion) &&
+                            Bind("ZubOcrGetVersionText", &m_pfnGetVersionText)
+                        ? 1
+                        : 0;
+    if (m_Initialized == 0) LogTrace("Ocr wrapper was not initialized");
+  }
+  LogTrace("-COcrWrapper::Initialize()");
+  return m_Initialized;
+}
+
+int32_t COcrWrapper::Execute() {
+  if (m_pfnJobCreate == nullptr || m_pfnJobStart == nullptr || m_pfnJobFree == nullptr) return 0;
+  if (m_JobHandle == 0 && (m_pfnJobCreate(&m_JobHandle) == 0 || m_JobHandle == 0)) {
+    m_JobHandle = 0;
+    return 0;
+  }
+  if (m_pfnJobStart(m_JobHandle) == 0) return 0;
+  return m_pfnJobFree(&m_JobHandle) != 0 ? 1 : 0;
+}
+
+int32_t COcrWrapper::GetVersion(int32_t* a_pVersion) {
+  return m_pfnGetVersion != nullptr && m_pfnGetVersion(a_pVersion) != 0 ? 1 : 0;
+}
+
+int32_t COcrWrapper::GetVersionText(char* a_pBuffer, int32_t a_Length) {
+  if (a_pBuffer == nullptr || a_Length <= 0) return 0;
+  return m_pfnGetVersionText != nullptr && m_pfnGetVersionText(a_pBuffer, a_Length) != 0 ? 1 : 0;
+}
+
+int32_t COcrWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType) {
+  *a_ppBuffer = nullptr;
+  if (m_Initialized == 0) return 0;
+  LogTrace("COcrWrapper::GetProperty(Property=\"%s\")", OrNull(a_pName));
+  if (!Is(a_pName, "CWRExecute") || !m_pWrapper->HasCallFrame()) return 0;
+  const int32_t result = RemoteCallGet(*m_pWrapper, kRemoteCall, a_ppBuffer, a_pLength);
+  if (result == 0) {
+    std::free(*a_ppBuffer);
+    *a_ppBuffer = nullptr;
+  }
+  return result;
+}
+
+void COcrWrapper::TraceSet(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) const {
+  // Only a text is shown as text, and a secret's not at all.
+  const char* name = OrNull(a_pName);
+  int32_t number = 0;
+  if (a_pValue == nullptr) {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=\"(null)\")", name);
+  } else if (a_Type == PROPERTY_STRING && IsSecretProperty(a_pName)) {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=<secret, %d bytes>)", name,
+             static_cast<int>(std::strlen(static_cast<const char*>(a_pValue))));
+  } else if (a_Type == PROPERTY_STRING) {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=\"%s\")", name, static_cast<const char*>(a_pValue));
+  } else if (NumberValue(a_pValue, a_Type, &number)) {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=%d)", name, IsSecretProperty(a_pName) ? 0 : number);
+  } else if (a_Type == PROPERTY_BYTEARRAY) {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=[%d bytes])", name, RealLength(a_pValue, a_Type, a_Length));
+  } else {
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=0x%" PRIxPTR ")", name,
+             reinterpret_cast<uintptr_t>(a_pValue));
+  }
+}
+
+int32_t COcrWrapper::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
+  if (m_Initialized == 0) return 0;
+  TraceSet(a_pName, a_pValue, a_Type, a_Length);
+  if (Is(a_pName, "CWRExecute")) {
+    if (!m_pWrapper->HasCallFrame()) return 0;
+    return RemoteCallSet(*m_pWrapper, kRemoteCall, a_pValue, a_Type, a_Length);
+  }
+  if (Is(a_pName, "CWRFunction")) {
+    const char* function = TextValue(a_pValue, a_Type);
+    return function != nullptr && m_pWrapper->PushCallFrame() ? m_pWrapper->SelectFunction(function) : 0;
+  }
+  // A name without three characters to cut has no engine name.
+  if (a_pName == nullptr || strnlen(a_pName, kStrippedCharacters) < kStrippedCharacters) return 0;
+  if (m_JobHandle == 0 && m_pfnJobCreate != nullptr && (m_pfnJobCreate(&m_JobHandle) == 0)) m_JobHandle = 0;
+  if (m_JobHandle == 0 || m_pfnJobSetProperty == nullptr) return 0;
+  return m_pfnJobSetProperty(m_JobHandle, a_pName + kStrippedCharacters, a_pValue) != 0 ? 1 : 0;
+}
+
+namespace ocr_functions {
+
+int32_t CWROcr(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::Execute, 0>(a_1, a_2, a_3, a_4);
+}
+int32_t CWROcrGetVersion(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::GetVersion, 2>(a_1, a_2, a_3, a_4);
+}
+int32_t CWROcrGetVersionText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
+  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::GetVersionText, 2>(a_1, a_2, a_3, a_4);
+}
+
+}  // namespace ocr_functions
