@@ -60,9 +60,11 @@ const WrapperRoute* FindIn(const WrapperRoute* a_pRoutes, Match a_Match) {
 }
 
 template <typename Match>
-const WrapperRoute* Find(Match a_Match) {
-  if (const WrapperRoute* route = FindIn(g_wrapperRoutes, a_Match)) return route;
-  return FindIn(g_testRoutes.load(), a_Match);
+const WrapperRoute* Find(Match a_Match, bool a_TestRoutesFirst) {
+  const WrapperRoute* first = a_TestRoutesFirst ? g_testRoutes.load() : g_wrapperRoutes;
+  const WrapperRoute* second = a_TestRoutesFirst ? g_wrapperRoutes : g_testRoutes.load();
+  if (const WrapperRoute* route = FindIn(first, a_Match)) return route;
+  return FindIn(second, a_Match);
 }
 
 }  // namespace
@@ -71,11 +73,11 @@ void SetTestWrapperRoutes(const WrapperRoute* a_pRoutes) { g_testRoutes.store(a_
 
 const WrapperRoute* FindWrapperRoute(const char* a_pIdent) {
   if (a_pIdent == nullptr) return nullptr;
-  return Find([a_pIdent](const WrapperRoute& route) { return std::strcmp(route.ident, a_pIdent) == 0; });
+  return Find([a_pIdent](const WrapperRoute& route) { return std::strcmp(route.ident, a_pIdent) == 0; }, true);
 }
 
 const WrapperRoute* FindWrapperRoute(WrapperSlot a_Slot) {
-  return Find([a_Slot](const WrapperRoute& route) { return route.slot == a_Slot; });
+  return Find([a_Slot](const WrapperRoute& route) { return route.slot == a_Slot; }, false);
 }
 
 // The getters, one line each, as their wrappers are added:

@@ -29,8 +29,9 @@ CEngineWrapper* NewWrapperWithParent(int32_t a_ParentHandle) {
 // Ended by a row without ident; compared in order.
 extern const WrapperRoute g_wrapperRoutes[];
 
-// Routes consulted after the table (ended by a row without ident), so tests
-// can route an ident of their own to a wrapper of their own. None clears them.
+// Routes of a test (ended by a row without ident), so tests can route an ident
+// to a wrapper of their own: an ident is looked up there first, a slot after
+// the table. None clears them.
 void SetTestWrapperRoutes(const WrapperRoute* a_pRoutes);
 
 // The route of `a_pIdent` (exact comparison) or of `a_Slot`; none when absent.

@@ -9,8 +9,8 @@ namespace wrapperstest {
 
 namespace {
 
-// The idents the probes serve. "rec" is only routed to a probe while no rec
-// wrapper is built (routes of the table come first).
+// The idents the probes serve; they win over the table's routes of the same
+// ident ("rec").
 const WrapperRoute kProbeRoutes[] = {
     {"probe", WrapperSlot::Ocr, NewWrapper<ProbeWrapper>},
     {"probe-merge", WrapperSlot::Merge, NewWrapper<SlotProbe<WrapperSlot::Merge>>},
