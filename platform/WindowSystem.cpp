@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -160,6 +161,29 @@ std::vector<WindowInfo> ChildWindows(WindowHandle parent) {
     if (std::optional<WindowInfo> info = Describe(display, window)) windows.push_back(std::move(*info));
   }
   return windows;
+}
+
+WindowFrame FrameOf(WindowHandle window) {
+  const Connection connection;
+  Display* display = connection.display();
+  XWindowAttributes attributes;
+  if (display == nullptr || window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return {};
+  return {attributes.border_width, attributes.border_width, 0};
+}
+
+bool MoveWindow(WindowHandle window, int32_t left, int32_t top, int32_t width, int32_t height) {
+  const Connection connection;
+  Display* display = connection.display();
+  XWindowAttributes attributes;
+  if (display == nullptr || window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  // X11 sizes a window's inside; the outer size holds the border twice.
+  const int64_t border = 2 * static_cast<int64_t>(attributes.border_width);
+  const auto inside = [border](int32_t outer) {
+    return static_cast<unsigned int>(std::clamp<int64_t>(outer - border, 1, INT16_MAX));
+  };
+  XMoveResizeWindow(display, window, left, top, inside(width), inside(height));
+  XSync(display, False);
+  return true;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The window system: window lookup over X11.
+// The window system: window lookup and moves over X11.
 //
 // Every operation opens its own connection to the display named by DISPLAY
 // and closes it again, so it may be called from any thread. When no display
@@ -52,5 +52,22 @@ WindowHandle FindTopLevelWindow(const char* caption);
 // or not, from the top of the stacking order down. Empty when `parent` is no
 // window.
 std::vector<WindowInfo> ChildWindows(WindowHandle parent);
+
+// What a window's frame takes of its outer rectangle: a wrapper that places
+// a window by the position of its inside subtracts it. An X11 window's frame
+// is its border, the same on every side; no X11 window draws a caption of
+// its own (a window manager's title bar sits outside the window).
+struct WindowFrame {
+  int32_t sizeFrameWidth = 0;
+  int32_t sizeFrameHeight = 0;
+  int32_t captionHeight = 0;
+};
+// All 0 when `window` is no window.
+WindowFrame FrameOf(WindowHandle window);
+
+// Moves `window` so that its outer edge (border included) lies at `left`,
+// `top` of its parent's inside, `width` by `height` wide. A window keeps at
+// least one pixel inside its border. False when `window` is no window.
+bool MoveWindow(WindowHandle window, int32_t left, int32_t top, int32_t width, int32_t height);
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
+#include "wrappers/CRecWrapper.h"
 #include "wrappers/CRulWrapper.h"
 #include "wrappers/CTrovixApiWrapper.h"
 #include "wrappers/CViewWrapper.h"
@@ -44,7 +45,7 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRDlgGetVersion, dialog_functions::CWRDlgGetVersion, 2, 0, 2),
     ROW(CWRDlg, dialog_functions::CWRDlg, 1, 0, 0),
     // Rec (first entries) (rows 13 to 13)
-    ROW(CWRRecCreate, nullptr, 2, 0, 2),
+    ROW(CWRRecCreate, rec_functions::CWRRecCreate, 2, 0, 2),
     // Dialog callbacks and runs (rows 14 to 22)
     ROW(CWRDlgCallbackOnLeaveExecute, rul_functions::CWRDlgCallbackOnLeaveExecute, 1, 0, 0),
     ROW(CWRDlgCallbackOnEnterExecute, rul_functions::CWRDlgCallbackOnEnterExecute, 1, 0, 0),
@@ -56,8 +57,8 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRDlgRunExecute, rul_functions::CWRDlgRunExecute, 1, 0, 0),
     ROW(CWRDlgConnectExecute, rul_functions::CWRDlgConnectExecute, 1, 0, 0),
     // Rec (rows 23 to 24)
-    ROW(CWRRecLoad, nullptr, 2, 0, 2),
-    ROW(CWRRecSave, nullptr, 2, 0, 2),
+    ROW(CWRRecLoad, rec_functions::CWRRecLoad, 2, 0, 2),
+    ROW(CWRRecSave, rec_functions::CWRRecSave, 2, 0, 2),
     // Print (rows 25 to 48)
     ROW(CWRPrint, print_functions::CWRPrint, 0, 0, 0),
     ROW(CWRPrintGetError, print_functions::CWRPrintGetError, 1, 0, 1),
@@ -102,15 +103,15 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRViewPdfPrint, view_functions::CWRViewPdfPrint, 0, 0, 1),
     ROW(CWRView, view_functions::CWRView, 0, 0, 1),
     // Rec (rows 65 to 73)
-    ROW(CWRRecCreate, nullptr, 2, 0, 2),  // = CWRRecCreate
-    ROW(CWRRecDestroy, nullptr, 1, 0, 0),
-    ROW(CWRRecGetProperty, nullptr, 4, 4, 3),
-    ROW(CWRRecGetError, nullptr, 1, 0, 1),
-    ROW(CWRRecGetErrorText, nullptr, 2, 2, 1),
-    ROW(CWRRecGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRRecKillFocus, nullptr, 1, 0, 0),
-    ROW(CWRRecSetFocus, nullptr, 1, 0, 0),
-    ROW(CWRRecSetProperty, nullptr, 3, 0, 1),
+    ROW(CWRRecCreate, rec_functions::CWRRecCreate, 2, 0, 2),  // = CWRRecCreate
+    ROW(CWRRecDestroy, rec_functions::CWRRecDestroy, 1, 0, 0),
+    ROW(CWRRecGetProperty, rec_functions::CWRRecGetProperty, 4, 4, 3),
+    ROW(CWRRecGetError, rec_functions::CWRRecGetError, 1, 0, 1),
+    ROW(CWRRecGetErrorText, rec_functions::CWRRecGetErrorText, 2, 2, 1),
+    ROW(CWRRecGetVersion, rec_functions::CWRRecGetVersion, 1, 0, 1),
+    ROW(CWRRecKillFocus, rec_functions::CWRRecKillFocus, 1, 0, 0),
+    ROW(CWRRecSetFocus, rec_functions::CWRRecSetFocus, 1, 0, 0),
+    ROW(CWRRecSetProperty, rec_functions::CWRRecSetProperty, 3, 0, 1),
     // Crypt (rows 74 to 87)
     ROW(CWRCrypt, crypt_functions::CWRCrypt, 0, 0, 0),
     ROW(CWRCryptGetError, crypt_functions::CWRCryptGetError, 1, 0, 1),

@@ -24,6 +24,7 @@
 #include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
 #include "wrappers/CPrintWrapper.h"
+#include "wrappers/CRecWrapper.h"
 #include "wrappers/CRulWrapper.h"
 #include "wrappers/CTrovixApiWrapper.h"
 #include "wrappers/CViewWrapper.h"
@@ -33,6 +34,7 @@ const WrapperRoute g_wrapperRoutes[] = {
     {"merge", WrapperSlot::Merge, NewWrapper<CMergeWrapper>},
     {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
+    {"rec", WrapperSlot::Rec, NewWrapper<CRecWrapper>},
     {"dialog", WrapperSlot::Dialog, NewWrapper<CDialogWrapper>},
     {"rul", WrapperSlot::Rul, NewWrapper<CRulWrapper>},
     {"view", WrapperSlot::View, NewWrapper<CViewWrapper>},
@@ -99,3 +101,4 @@ CTifTrovixApiWrapper* CWrapper::GetTifTrovixApiWrapper() {
 }
 COcrWrapper* CWrapper::GetOcrWrapper() { return static_cast<COcrWrapper*>(GetWrapper(WrapperSlot::Ocr)); }
 CMergeWrapper* CWrapper::GetMergeWrapper() { return static_cast<CMergeWrapper*>(GetWrapper(WrapperSlot::Merge)); }
+CRecWrapper* CWrapper::GetRecWrapper() { return static_cast<CRecWrapper*>(GetWrapper(WrapperSlot::Rec)); }

@@ -1,0 +1,173 @@
+// Stand-in for the record-control engine "zubrec32.dll": exactly the exports
+// the rec wrapper binds, over the stand-in framework. ZubRecCreateMT makes a
+// real child window (class "ZubRec", a border of kBorder pixels) of the parent
+// on the X server named by DISPLAY, and keeps it until ZubRecDestroy or the
+// end of the process; the other control exports accept only windows it made.
+// Properties are one store for every control (the framework's job 0); the
+// colours and "TextLength" are numbers, everything else text. Every call goes
+// to the call log, numbers as the engine reads them.
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "tests/engines/StandIn.h"
+#include "wrappers/engines/RecEngineExports.h"
+
+using standin::Engine;
+
+extern "C" {
+#define ZUB_REC_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;
+ZUB_REC_EXPORTS(ZUB_REC_DECLARE)
+#undef ZUB_REC_DECLARE
+}
+
+namespace {
+
+constexpr int32_t kVersion = 0x0607;
+constexpr uint16_t kBorder = 3;
+constexpr int32_t kErrorNoWindow = 12;
+constexpr const char* kNumbers[] = {"ColorBackground", "ColorFocus", "ColorReadOnly", "ColorDisabled", "TextLength"};
+
+// The connection that owns the controls: a window lives as long as it.
+xcb_connection_t* Connection() {
+  static xcb_connection_t* connection = [] {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+      xcb_disconnect(c);
+      return static_cast<xcb_connection_t*>(nullptr);
+    }
+    return c;
+  }();
+  return connection;
+}
+
+void Sync(xcb_connection_t* a_pConnection) {
+  std::free(xcb_get_input_focus_reply(a_pConnection, xcb_get_input_focus(a_pConnection), nullptr));
+}
+
+std::set<int32_t>& Controls() {
+  static std::set<int32_t> controls;
+  return controls;
+}
+
+bool IsNumber(const char* a_pName) {
+  return a_pName != nullptr && std::any_of(std::begin(kNumbers), std::end(kNumbers),
+                                           [a_pName](const char* n) { return std::strcmp(n, a_pName) == 0; });
+}
+
+struct Setup {
+  Setup() {
+    Engine().Reset();
+    for (const char* name : kNumbers) Engine().Declare(name, STANDIN_INT);
+  }
+} setup;
+
+int32_t Known(const char* a_pExport, int32_t a_Window) {
+  auto lock = Engine().Enter();
+  Engine().Log("%s(window=%d)", a_pExport, a_Window);
+  if (Controls().count(a_Window) == 0) {
+    Engine().SetError(0, kErrorNoWindow);
+    return 0;
+  }
+  return Engine().Failing(0, a_pExport) ? 0 : 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ZubRecCreateMT(int32_t a_Zero, int32_t a_Instance, int32_t a_Parent, int32_t a_X, int32_t a_Y,
+                       int32_t a_Width, int32_t a_Height, const char* a_pText, int32_t a_Reserved) {
+  auto lock = Engine().Enter();
+  Engine().Log("ZubRecCreateMT(%d,%d,parent=%d,x=%d,y=%d,width=%d,height=%d,text=\"%s\",%d)", a_Zero, a_Instance,
+               a_Parent, a_X, a_Y, a_Width, a_Height, a_pText != nullptr ? a_pText : "(null)", a_Reserved);
+  xcb_connection_t* x = Connection();
+  if (x == nullptr || a_Parent == 0 || Engine().Failing(0, "ZubRecCreateMT")) return 0;
+  const uint32_t window = xcb_generate_id(x);
+  const xcb_void_cookie_t cookie = xcb_create_window_checked(
+      x, XCB_COPY_FROM_PARENT, window, static_cast<uint32_t>(a_Parent), static_cast<int16_t>(a_X),
+      static_cast<int16_t>(a_Y), static_cast<uint16_t>(std::max(a_Width, 1)), static_cast<uint16_t>(std::max(a_Height, 1)),
+      kBorder, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  if (xcb_generic_error_t* error = xcb_request_check(x, cookie)) {
+    std::free(error);
+    Engine().SetError(0, kErrorNoWindow);
+    return 0;
+  }
+  static const char kClass[] = "zubrec\0ZubRec";
+  xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+  Sync(x);
+  Controls().insert(static_cast<int32_t>(window));
+  return static_cast<int32_t>(window);
+}
+
+int32_t ZubRecDestroy(int32_t a_Window) {
+  if (Known("ZubRecDestroy", a_Window) == 0) return 0;
+  auto lock = Engine().Enter();
+  xcb_destroy_window(Connection(), static_cast<uint32_t>(a_Window));
+  Sync(Connection());
+  Controls().erase(a_Window);
+  return 1;
+}
+
+int32_t ZubRecSetFocus(int32_t a_Window) { return Known("ZubRecSetFocus", a_Window); }
+int32_t ZubRecKillFocus(int32_t a_Window) { return Known("ZubRecKillFocus", a_Window); }
+int32_t ZubRecLoad(int32_t a_Window) { return Known("ZubRecLoad", a_Window); }
+int32_t ZubRecSave(int32_t a_Window) { return Known("ZubRecSave", a_Window); }
+int32_t ZubRecDoModal(int32_t a_Window) { return Known("ZubRecDoModal", a_Window); }
+
+int32_t ZubRecGetVersion(int32_t* a_pOut) {
+  auto lock = Engine().Enter();
+  Engine().Log("ZubRecGetVersion()");
+  if (a_pOut == nullptr) return 0;
+  *a_pOut = kVersion;
+  return 1;
+}
+
+int32_t ZubRecSetProperty(int32_t a_Window, const char* a_pName, const void* a_pValue) {
+  auto lock = Engine().Enter();
+  int32_t number = 0;
+  if (IsNumber(a_pName) && a_pValue != nullptr) std::memcpy(&number, a_pValue, sizeof number);
+  if (IsNumber(a_pName)) {
+    Engine().Log("ZubRecSetProperty(window=%d,name=%s,value=0x%08X)", a_Window, a_pName, static_cast<unsigned>(number));
+  } else {
+    Engine().Log("ZubRecSetProperty(window=%d,name=%s,value=%s)", a_Window, a_pName != nullptr ? a_pName : "(null)",
+                 a_pValue != nullptr ? static_cast<const char*>(a_pValue) : "(null)");
+  }
+  if (Controls().count(a_Window) == 0) {
+    Engine().SetError(0, kErrorNoWindow);
+    return 0;
+  }
+  return Engine().Failing(0, "ZubRecSetProperty") ? 0 : Engine().Set(0, a_pName, a_pValue, -1);
+}
+
+int32_t ZubRecGetProperty(int32_t a_Window, const char* a_pName, void* a_pBuffer, int32_t a_Length) {
+  auto lock = Engine().Enter();
+  Engine().Log("ZubRecGetProperty(window=%d,name=%s,length=%d)", a_Window, a_pName != nullptr ? a_pName : "(null)",
+               a_Length);
+  if (Engine().Failing(0, "ZubRecGetProperty")) return 0;
+  return Engine().Get(0, a_pName, a_pBuffer, a_Length);
+}
+
+int32_t ZubRecGetLastError(int32_t* a_pOut) {
+  auto lock = Engine().Enter();
+  if (a_pOut == nullptr) return 0;
+  *a_pOut = Engine().LastError(0);
+  return 1;
+}
+
+int32_t ZubRecGetLastErrorText(char* a_pBuffer, int32_t a_Length) {
+  return ZubRecGetErrorText(Engine().LastError(0), a_pBuffer, a_Length);
+}
+
+int32_t ZubRecGetErrorText(int32_t a_Error, char* a_pBuffer, int32_t a_Length) {
+  auto lock = Engine().Enter();
+  const std::string text = "Fehler " + std::to_string(a_Error);
+  if (a_pBuffer == nullptr || a_Length <= 0 || text.size() >= static_cast<size_t>(a_Length)) return 0;
+  std::memcpy(a_pBuffer, text.c_str(), text.size() + 1);
+  return 1;
+}
+
+}  // extern "C"
