@@ -181,6 +181,22 @@ TEST(RendererLibraryTest, ErrorTextsInTheUsersLanguage) {
                                    {-5, 100, 0, ""}});
 }
 
+// A fault inside the lookup (a buffer that is no buffer) is caught and
+// reported into the thread's trace; the call then fails with error 198.
+TEST(RendererLibraryTest, AFaultInTheErrorTextLookupIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers stop at the null store before it faults";
+#endif
+  const size_t t_Before = ReadFile(g_Library.trace).size();
+  EXPECT_EQ(g_Library.errorText(99, nullptr, 10), 0);
+  const std::string t_Trace = ReadFile(g_Library.trace).substr(t_Before);
+  EXPECT_NE(t_Trace.find("Exception code: C0000005 ACCESS_VIOLATION"), std::string::npos) << t_Trace;
+  EXPECT_NE(t_Trace.find("Setting error 198 in ..\\ZubRendererLibrary(82)"), std::string::npos) << t_Trace;
+  // The thread goes on working.
+  char t_Buffer[32];
+  EXPECT_EQ(g_Library.errorText(99, t_Buffer, sizeof t_Buffer), 1);
+}
+
 // Each thread's renderer traces into that thread's own file, which the
 // thread's end closes.
 TEST(RendererLibraryTest, ThreadsTraceIntoFilesOfTheirOwn) {

@@ -108,7 +108,9 @@ FormatChoice ParseOutputFormat(const char* a_pValue) {
   if (t_Colon == 0) {
     t_Choice.token.clear();
   } else if (t_Colon != std::string::npos) {
-    const std::string t_Number = t_Choice.token.substr(t_Colon + 1);
+    // Blanks before the number are skipped, as a C reader of numbers does.
+    const size_t t_Digits = t_Choice.token.find_first_not_of(" \t", t_Colon + 1);
+    const std::string t_Number = t_Digits != std::string::npos ? t_Choice.token.substr(t_Digits) : "";
     double t_Value100 = 0.0;
     std::from_chars(t_Number.data(), t_Number.data() + t_Number.size(), t_Value100);
     t_Value100 *= 100.0;

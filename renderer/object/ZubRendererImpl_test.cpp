@@ -132,14 +132,19 @@ TEST_F(RendererTest, WithoutADocumentOperationsOnlyTrace) {
   m_pRenderer->setOverprintStroking(3);
   m_pRenderer->setGraphicsState(nullptr);
   m_pRenderer->setFont(uintptr_t{0x2a}, 12.0);
+  // Three operations trace under other names.
   m_pRenderer->setSmoothnessTolerance(0.5);
+  m_pRenderer->setFlatnessTolerance(0.25);
+  const char* kModes[] = {"Multiply"};
+  m_pRenderer->setBlendModes(kModes, 1);
   m_pRenderer->reset();
   m_pRenderer->doMoveTextPositionSetLeading(1.0, 2.0);
   m_pRenderer->endDoc();
   const std::string t_Trace = NewTrace();
   for (const char* t_pLine :
        {" Context (nil): doLineWidth(2.500)", ": setOverprintStroking(true)", ": setGraphicsState((null))",
-        ": setFont(0x2a, 12.000)", ": doSmoothnessTolerance(0.500)", " Context (nil): endDoc()"}) {
+        ": setFont(0x2a, 12.000)", ": doSmoothnessTolerance(0.500)", " Context (nil): doFlatnessTolerance(0.250)",
+        " Context (nil): doBlendModes([...], 1)", " Context (nil): endDoc()"}) {
     EXPECT_NE(t_Trace.find(t_pLine), std::string::npos) << t_pLine << "\n" << t_Trace;
   }
   EXPECT_EQ(t_Trace.find("doMoveTextPositionSetLeading"), std::string::npos);
@@ -161,7 +166,7 @@ TEST_F(RendererTest, FormatValuesGiveTokensAndVersions) {
   };
   const Case kCases[] = {
       {"SVG:1.1", "SVG", 110}, {"SVG:11", "SVG", 1100}, {"SVG:1.2", "SVG", 120}, {"SVG:", "SVG", 0},
-      {"SVG:x", "SVG", 0},     {":PDF", "", 0},         {",,PNG,PDF", "PNG", 0},  {"PDF, PNG", "PDF", 0},
+      {"SVG:x", "SVG", 0},     {"SVG: 1.2", "SVG", 120},     {":PDF", "", 0},         {",,PNG,PDF", "PNG", 0},  {"PDF, PNG", "PDF", 0},
       {"", "", 0},             {",,,", "", 0},
   };
   for (const Case& t_Case : kCases) {
