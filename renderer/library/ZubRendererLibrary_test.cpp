@@ -197,6 +197,20 @@ TEST(RendererLibraryTest, AFaultInTheErrorTextLookupIsReported) {
   EXPECT_EQ(g_Library.errorText(99, t_Buffer, sizeof t_Buffer), 1);
 }
 
+// A trace file that cannot be opened under any of its names fails the
+// thread's set-up: no renderer, no error text.
+TEST(RendererLibraryTest, AThreadWhoseTraceCannotBeOpenedGetsNoRenderer) {
+  const std::string t_Saved = getenv("ZUB_RENDERERTRACE");
+  setenv("ZUB_RENDERERTRACE", "/nonexistent-directory/render.trc", 1);
+  std::thread([] {
+    EXPECT_EQ(g_Library.create(kZubRendererInterfaceNumber), nullptr);
+    char t_Buffer[32] = "untouched";
+    EXPECT_EQ(g_Library.errorText(99, t_Buffer, sizeof t_Buffer), 0);
+    EXPECT_STREQ(t_Buffer, "untouched");
+  }).join();
+  setenv("ZUB_RENDERERTRACE", t_Saved.c_str(), 1);
+}
+
 // Each thread's renderer traces into that thread's own file, which the
 // thread's end closes.
 TEST(RendererLibraryTest, ThreadsTraceIntoFilesOfTheirOwn) {

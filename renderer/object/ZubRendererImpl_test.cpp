@@ -112,6 +112,17 @@ TEST_F(RendererTest, UnknownNamesFailWithError99AndTheirTraceLines) {
   EXPECT_EQ(Get("TiffResolution"), "150");
 }
 
+TEST_F(RendererTest, TraceFilenameSwitchesTheThreadsTraceAtOnce) {
+  ScratchDirectory t_Directory("renderer-tracefile");
+  const std::string t_File = t_Directory.file("switched.trc");
+  ASSERT_NE(m_pRenderer->setProperty("TraceFilename", t_File.c_str()), 0);
+  m_pRenderer->doLineWidth(3.0);
+  EXPECT_NE(RunTool("cat '" + t_File + "'").find("doLineWidth(3.000)"), std::string::npos);
+  EXPECT_EQ(NewTrace().find("doLineWidth(3.000)"), std::string::npos);
+  EXPECT_EQ(Get("TraceFilename"), t_File);
+  CError::CloseTraceFile();
+}
+
 TEST_F(RendererTest, ACurrentErrorLeftByOthersOnlyMovesAndFailsTheCall) {
   CError::SetError(121, "elsewhere", 1, nullptr);
   EXPECT_EQ(m_pRenderer->setProperty("TiffResolution", "150"), 0);
