@@ -124,8 +124,11 @@ void BaseDrawingContext::doSaveGraphicsState() {
 }
 
 void BaseDrawingContext::doRestoreGraphicsState() {
+  const bool t_Saved = canRestore();
   restore();
-  popGraphicsState();
+  if (t_Saved) {
+    popGraphicsState();
+  }
 }
 
 void BaseDrawingContext::doFill(bool a_Close) { fillWithColor(a_Close, false); }

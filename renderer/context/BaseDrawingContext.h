@@ -146,6 +146,9 @@ class BaseDrawingContext {
   virtual void setTextRenderingMode(int32_t a_Mode) { textState().renderingMode = a_Mode; }
   virtual void setTextRenderingModeByName(const char* a_pName);
   virtual bool setPageOutputFile(const char*, bool, int32_t) { return false; }
+  // Whether a restore has a save to go back to; a restore without one
+  // changes neither cairo's state nor the stacks.
+  virtual bool canRestore() { return true; }
 
   const ColorRgba& getColorStroking() { return Current(m_StrokingColors); }
   const ColorRgba& getColorNonstroking() { return Current(m_NonstrokingColors); }

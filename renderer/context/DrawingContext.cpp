@@ -1,13 +1,16 @@
 #include "renderer/context/DrawingContext.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 #include "base/CError.h"
 #include "renderer/context/Downscale.h"
 #include "renderer/context/PatternHolder.h"
+#include "renderer/values/BlendMode.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ bool IsFinite(const Matrix& a_Matrix) {
 bool CairoKeeps(const Matrix& a_Matrix) {
   const double t_Determinant = a_Matrix.xx * a_Matrix.yy - a_Matrix.yx * a_Matrix.xy;
   return IsFinite(a_Matrix) && std::isfinite(t_Determinant) && t_Determinant != 0.0;
+}
+
+bool AllFinite(std::initializer_list<double> a_Values) {
+  return std::all_of(a_Values.begin(), a_Values.end(), [](double a_Value) { return std::isfinite(a_Value); });
 }
 
 bool AnyNonZero(double a_X1, double a_Y1, double a_X2, double a_Y2) {
@@ -155,7 +162,14 @@ void DrawingContext::setDash(const double* a_pDashes, int32_t a_Count, double a_
   cairo_set_dash(cr(), a_pDashes, a_Count, a_Offset);
 }
 
-void DrawingContext::setLineWidth(double a_Width) { cairo_set_line_width(cr(), a_Width); }
+void DrawingContext::setLineWidth(double a_Width) {
+  // cairo keeps a width that is no number and strokes nothing after it.
+  if (!std::isfinite(a_Width)) {
+    refuse("setLineWidth", "the width is no finite number");
+    return;
+  }
+  cairo_set_line_width(cr(), a_Width);
+}
 
 double DrawingContext::getLineWidth() { return cairo_get_line_width(cr()); }
 
@@ -522,6 +536,7 @@ void DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle)
 }
 
 void DrawingContext::endPage() {
+  closeOpenFrames();
   fill();
   setFontFace(nullptr);
   m_Holder.endPage();
@@ -672,4 +687,194 @@ bool DrawingContext::downscaleToCtm() {
     attachSurfaceHolder(t_Target);
   }
   return t_Resampled;
+}
+
+void DrawingContext::closeOpenFrames() {
+  if (!m_Frames.empty()) {
+    CError::Warning("DrawingContext::endPage: %zu saves and groups left open are closed", m_Frames.size());
+  }
+  while (!m_Frames.empty()) {
+    if (m_Frames.back() == Frame::kGroup) {
+      endTransparencyGroup();
+    } else {
+      restore();
+    }
+  }
+}
+
+void DrawingContext::setMiterLimit(double a_Limit) { cairo_set_miter_limit(cr(), a_Limit); }
+
+double DrawingContext::flatnessTolerance(double a_Flatness) {
+  if (a_Flatness == 0.0 || a_Flatness > 100.0) {
+    return 0.1;
+  }
+  return a_Flatness > 1.0 ? 0.1 / a_Flatness : 0.1 * a_Flatness;
+}
+
+void DrawingContext::setFlatnessTolerance(double a_Flatness) {
+  // A tolerance that is no number would make cairo's curves endless.
+  if (std::isnan(a_Flatness)) {
+    refuse("setFlatnessTolerance", "the flatness is no number");
+    return;
+  }
+  cairo_set_tolerance(cr(), flatnessTolerance(a_Flatness));
+}
+
+void DrawingContext::setFillRule(int32_t a_Rule) {
+  if (a_Rule == 0) {
+    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
+  } else if (a_Rule == 1) {
+    cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_EVEN_ODD);
+  }
+}
+
+void DrawingContext::curveTo23(double a_X2, double a_Y2, double a_X3, double a_Y3) {
+  double t_X = 0.0;
+  double t_Y = 0.0;
+  getCurrentPoint(t_X, t_Y);
+  curveTo(t_X, t_Y, a_X2, a_Y2, a_X3, a_Y3);
+}
+
+void DrawingContext::curveTo13(double a_X1, double a_Y1, double a_X3, double a_Y3) {
+  double t_X = 0.0;
+  double t_Y = 0.0;
+  getCurrentPoint(t_X, t_Y);
+  curveTo(a_X1, a_Y1, t_X, t_Y, a_X3, a_Y3);
+}
+
+void DrawingContext::ellipticArc(double a_Cx, double a_Cy, double a_Rx, double a_Ry, double a_Angle1,
+                                 double a_Angle2) {
+  if (!AllFinite({a_Cx, a_Cy, a_Rx, a_Ry, a_Angle1, a_Angle2})) {
+    refuse("ellipticArc", "a value is no finite number");
+    return;
+  }
+  const Matrix t_Ellipse(a_Rx, 0, 0, a_Ry, a_Cx, a_Cy);
+  const Matrix t_Ctm = getCtm();
+  if (!CairoKeeps(t_Ellipse) || !CairoKeeps(multiplyMatrix(t_Ellipse, t_Ctm))) {
+    // cairo cannot map the unit circle onto it; the arc degenerates to a
+    // line over which it would run, from its start to its end.
+    refuse("ellipticArc", "the ellipse has no area");
+    const double t_StartX = a_Cx + a_Rx * std::cos(a_Angle1);
+    const double t_StartY = a_Cy + a_Ry * std::sin(a_Angle1);
+    if (hasCurrentPoint()) {
+      lineTo(t_StartX, t_StartY);
+    } else {
+      moveTo(t_StartX, t_StartY);
+    }
+    lineTo(a_Cx + a_Rx * std::cos(a_Angle2), a_Cy + a_Ry * std::sin(a_Angle2));
+    return;
+  }
+  // Only the user-space matrix changes for the arc: the path keeps the arc
+  // in device space, and nothing else of the state is touched.
+  const cairo_matrix_t t_Cairo = t_Ellipse.toCairo();
+  cairo_transform(cr(), &t_Cairo);
+  cairo_arc(cr(), 0.0, 0.0, 1.0, a_Angle1, a_Angle2);
+  const cairo_matrix_t t_Saved = t_Ctm.toCairo();
+  cairo_set_matrix(cr(), &t_Saved);
+}
+
+void DrawingContext::pie(double a_Cx, double a_Cy, double a_Rx, double a_Ry, double a_Angle1, double a_Angle2) {
+  moveTo(a_Cx, a_Cy);
+  ellipticArc(a_Cx, a_Cy, a_Rx, a_Ry, a_Angle1, a_Angle2);
+  closePath();
+}
+
+void DrawingContext::ellipse(double a_Cx, double a_Cy, double a_Rx, double a_Ry) {
+  moveTo(a_Cx + a_Rx, a_Cy);
+  ellipticArc(a_Cx, a_Cy, a_Rx, a_Ry, 0.0, 2.0 * M_PI);
+  closePath();
+}
+
+double DrawingContext::largestStretch(const Matrix& a_Matrix) {
+  const double t_Row1 = std::hypot(a_Matrix.xx, a_Matrix.xy);
+  const double t_Row2 = std::hypot(a_Matrix.yx, a_Matrix.yy);
+  const double t_Dot = a_Matrix.xx * a_Matrix.yx + a_Matrix.xy * a_Matrix.yy;
+  if (std::fabs(t_Dot) < DBL_EPSILON) {
+    return std::max(t_Row1, t_Row2);
+  }
+  // The larger eigenvalue of M times its transpose.
+  const double t_Mean = (t_Row1 * t_Row1 + t_Row2 * t_Row2) / 2.0;
+  const double t_Half = (t_Row1 * t_Row1 - t_Row2 * t_Row2) / 2.0;
+  return std::sqrt(t_Mean + std::hypot(t_Half, t_Dot));
+}
+
+void DrawingContext::strokeOnePixelAtLeast(bool a_Close) {
+  const double t_Width = getLineWidth();
+  if (m_Holder.isRasterSurface()) {
+    const double t_Stretch = largestStretch(getCtm());
+    const double t_DeviceWidth = t_Stretch * t_Width;
+    // t_Stretch is above 0 here, and no smaller than the root of the
+    // matrix's determinant, which cairo keeps above 0.
+    if (t_DeviceWidth > 0.0 && t_DeviceWidth < 1.0) {
+      setLineWidth(1.0 / t_Stretch);
+    }
+  }
+  doStroke(a_Close);
+  setLineWidth(t_Width);
+}
+
+void DrawingContext::drawPath(bool a_Close, bool a_Fill, bool a_Stroke, int32_t a_FillRule) {
+  if (a_Fill) {
+    setFillRule(a_FillRule);
+    if (a_Stroke) {
+      doFillPreserve(a_Close);
+      strokeOnePixelAtLeast(false);
+    } else {
+      doFill(a_Close);
+    }
+  } else if (a_Stroke) {
+    strokeOnePixelAtLeast(a_Close);
+  } else {
+    newPath();
+  }
+}
+
+void DrawingContext::clipPath(int32_t a_FillRule) {
+  setFillRule(a_FillRule);
+  if (hasCurrentPoint()) {
+    clipPreserve();
+  }
+}
+
+void DrawingContext::beginTransparencyGroup(bool a_Isolated, bool a_Knockout) {
+  // Only an image can be copied into a group of its own: a vector surface
+  // painted into itself gives pictures of nothing it holds. There a group
+  // starts empty, which differs only for blend modes inside the group.
+  if (a_Isolated || !m_Holder.isRasterSurface()) {
+    pushGroup();
+    static constexpr double kWhite[3] = {1.0, 1.0, 1.0};
+    clear(kWhite, 0.0);
+  } else {
+    // The group starts as a copy of the page beneath it.
+    SurfaceHolder t_Backdrop;
+    t_Backdrop.assignFrom(m_Holder);
+    pushGroup();
+    const Matrix t_Ctm = getCtm();
+    const cairo_operator_t t_Operator = cairo_get_operator(cr());
+    setIdentityMatrix();
+    setSourceSurface(t_Backdrop, 0.0, 0.0);
+    cairo_set_operator(cr(), CAIRO_OPERATOR_SOURCE);
+    paint();
+    cairo_set_operator(cr(), t_Operator);
+    setMatrix(t_Ctm);
+  }
+  if (a_Knockout) {
+    cairo_set_operator(cr(), CAIRO_OPERATOR_SOURCE);
+  }
+}
+
+void DrawingContext::endTransparencyGroup() {
+  // Without its group the paint would cover the page with the source.
+  if (m_Frames.empty() || m_Frames.back() != Frame::kGroup) {
+    refuse("endTransparencyGroup", "no group to end");
+    return;
+  }
+  popGroupToSource();
+  paintWithAlpha(getColorNonstroking().alpha);
+}
+
+void DrawingContext::setBlendModes(const char* const* a_pNames, int32_t a_Count) {
+  if (a_pNames != nullptr && a_Count > 0) {
+    applyBlendMode(cr(), a_pNames[0]);
+  }
 }

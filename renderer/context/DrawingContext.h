@@ -7,7 +7,8 @@
 // translation or rotation), a restore without its save or a group's end
 // without its start (saves and groups are counted in the order they nest),
 // invalid dashes, a relative move without a current point, null or failed
-// sources, masks and font faces, negative glyph counts.
+// sources, masks and font faces, negative glyph counts, line widths and
+// tolerances that are no number, an arc whose ellipse has no area.
 #pragma once
 
 #include <cairo.h>
@@ -174,6 +175,47 @@ class DrawingContext : public BaseDrawingContext {
   const Matrix& pageBaseMatrix() const { return m_PageBaseMatrix; }
   // Saves and groups open on the cairo context.
   size_t frameDepth() const { return m_Frames.size(); }
+  bool canRestore() override { return !m_Frames.empty() && m_Frames.back() == Frame::kSave; }
+
+  // The renderer's graphics-state, path and transparency operations.
+  void setMiterLimit(double a_Limit);
+  // PDF's flatness (in device pixels) as cairo's tolerance: 0 and values
+  // above 100 give 0.1, values above 1 give 0.1 / t, the others 0.1 * t.
+  static double flatnessTolerance(double a_Flatness);
+  void setFlatnessTolerance(double a_Flatness);
+  // 0 the nonzero winding rule, 1 even-odd; other values keep the rule.
+  void setFillRule(int32_t a_Rule);
+  // Cubic curves that take one control point from the current point ((0, 0)
+  // without one): the first one, or (as PDF's "y" is drawn here) the second.
+  void curveTo23(double a_X2, double a_Y2, double a_X3, double a_Y3);
+  void curveTo13(double a_X1, double a_Y1, double a_X3, double a_Y3);
+  // The arc of the unit circle from a_Angle1 to a_Angle2 (radians, the angle
+  // growing) mapped by (rx, 0, 0, ry, cx, cy), joined by a line to a current
+  // point. An ellipse without area, which cairo cannot map, becomes the
+  // line from the arc's start to its end.
+  void ellipticArc(double a_Cx, double a_Cy, double a_Rx, double a_Ry, double a_Angle1, double a_Angle2);
+  // A slice closed through the centre, and a whole ellipse starting at
+  // (cx + rx, cy).
+  void pie(double a_Cx, double a_Cy, double a_Rx, double a_Ry, double a_Angle1, double a_Angle2);
+  void ellipse(double a_Cx, double a_Cy, double a_Rx, double a_Ry);
+  // Fills (with the non-stroking colour), strokes (with the stroking colour)
+  // or, with neither flag, drops the current path. On raster targets a
+  // stroke thinner than one device pixel is made one pixel wide.
+  void drawPath(bool a_Close, bool a_Fill, bool a_Stroke, int32_t a_FillRule);
+  // Intersects the clip with the current path, which stays; nothing without
+  // a current point.
+  void clipPath(int32_t a_FillRule);
+  // The largest factor by which the user-space matrix stretches a length.
+  static double largestStretch(const Matrix& a_Matrix);
+  // A transparency group: isolated ones start fully transparent, others as
+  // a copy of the page beneath; in a knockout group each object replaces
+  // what the group holds beneath it. The end composites the group with the
+  // non-stroking alpha under the operator in force outside it.
+  void beginTransparencyGroup(bool a_Isolated, bool a_Knockout);
+  void endTransparencyGroup();
+  // The first of PDF's blend-mode names sets cairo's operator; an unknown
+  // name keeps it.
+  void setBlendModes(const char* const* a_pNames, int32_t a_Count);
 
  protected:
   // The cairo context, or cairo's inert error context while there is none.
@@ -197,6 +239,10 @@ class DrawingContext : public BaseDrawingContext {
   bool acceptsSurface(const char* a_pOperation, cairo_surface_t* a_pSurface);
   bool acceptsObject(const char* a_pOperation, bool a_Present, cairo_status_t a_Status);
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
+  void strokeOnePixelAtLeast(bool a_Close);
+  // Ends what a page left open (groups are composited, saves restored), so
+  // that the page shows its content and the next page starts on the page.
+  void closeOpenFrames();
 
   cairo_t* m_pCairo = nullptr;
   SurfaceHolder m_Holder;

@@ -268,6 +268,18 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"infinite font size", [](DrawingContext& a_C) { a_C.setFontSize(INFINITY); }},
       {"font size beyond doubles", [](DrawingContext& a_C) { a_C.setFontSize(1e300); }},
       {"font matrix of NaN", [](DrawingContext& a_C) { a_C.setFontMatrix(Matrix(NAN, 0, 0, 1, 0, 0)); }},
+      {"line width of NaN", [](DrawingContext& a_C) { a_C.setLineWidth(NAN); }},
+      {"flatness of NaN", [](DrawingContext& a_C) { a_C.setFlatnessTolerance(NAN); }},
+      {"arc of radius 0", [](DrawingContext& a_C) { a_C.ellipticArc(1, 1, 0, 2, 0, 1); }},
+      {"arc too small for the matrix", [](DrawingContext& a_C) { a_C.ellipticArc(1, 1, 1e-200, 1e-200, 0, 1); }},
+      {"arc at infinity", [](DrawingContext& a_C) { a_C.pie(INFINITY, 1, 1, 1, 0, 1); }},
+      {"transparency group end without group", [](DrawingContext& a_C) { a_C.endTransparencyGroup(); }},
+      {"graphics state restored without save",
+       [](DrawingContext& a_C) {
+         a_C.setColorNonstroking(0, 1, 0);
+         a_C.doRestoreGraphicsState();
+         EXPECT_EQ(a_C.getColorNonstroking(), ColorRgba(0, 1, 0, 1));
+       }},
   };
   testing_trace::TraceCapture t_Trace;
   for (const auto& [t_pName, t_Call] : t_Cases) {
