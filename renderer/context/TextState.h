@@ -7,6 +7,22 @@
 
 class ZubRendererImplFont;
 
+// The renderer's text rendering codes, as textRenderingModeFromName names
+// them. PDF's modes 0 to 7 are stored through textRenderingCodeOfPdfMode,
+// which never stores kTextStrokeFill or kTextStrokeFillClip.
+enum TextRenderingCode : int32_t {
+  kTextFill = 0,
+  kTextStroke = 1,
+  kTextFillStroke = 2,
+  kTextStrokeFill = 3,
+  kTextInvisible = 4,
+  kTextFillClip = 5,
+  kTextStrokeClip = 6,
+  kTextFillStrokeClip = 7,
+  kTextClip = 8,
+  kTextStrokeFillClip = 9,
+};
+
 struct TextState {
   double charSpacing = 0.0;
   double wordSpacing = 0.0;

@@ -18,7 +18,10 @@
 
 #include "renderer/include/ZubRendererLogFont.h"
 
+#include "renderer/values/Geometry.h"
+
 class DrawingContext;
+class Glyphs;
 
 // One glyph's metrics in em units: font units divided by the face's units
 // per em, or by 1000 for a face that reports none.
@@ -72,6 +75,32 @@ class HB_FontFace : public FontFace {
   // code; false (and the context's font face cleared) without a usable face.
   bool cairoFace(DrawingContext* a_pContext);
 
+  // Text drawing with the context's text state (HB_FontFaceText.cpp; glyph
+  // space as TextRendering.h tells). The results are for tests; callers
+  // need not look at them.
+  //
+  // A run of displacements, drawn in one cairo call per rendering step; the
+  // text matrix advances by the run. With a_FitToWidths each glyph is
+  // stretched so that its own advance equals its displacement. The context's
+  // font size is left at 1.
+  bool showGlyphs(DrawingContext* a_pContext, Glyphs& a_Run, bool a_FitToWidths);
+  // Records in glyph space a_Glyph (after the text matrix), by the text
+  // state's rendering mode: fill, stroke (nothing at a line width of 0),
+  // fill and stroke glyph by glyph (only fill at a line width of 0), the
+  // outlines added to the path for the clip modes 5 to 8, nothing for the
+  // invisible mode, 3, 9 and unknown modes.
+  bool renderGlyphs(DrawingContext* a_pContext, const cairo_glyph_t* a_pRecords, int32_t a_Count,
+                    const Matrix& a_Glyph);
+  // A run of absolute positions at the text state's font size, squeezed by
+  // the horizontal scaling. The text matrix does not advance, and the
+  // horizontal scale stays in the context's user-space matrix until the
+  // caller restores a saved graphics state.
+  void showGlyphsWithKernings(DrawingContext* a_pContext, Glyphs& a_Run);
+  // Eight doubles per glyph into a_pBoxes (see writeGlyphBoxes), with the
+  // face's ascent and descent; false, nothing written, when a_Count is not
+  // the run's count or the face cannot be put on the context.
+  bool glyphBoxes(DrawingContext* a_pContext, const Glyphs& a_Run, int32_t a_Count, double* a_pBoxes);
+
   // Under the face's current charmap; 0 without a face.
   uint32_t charIndex(uint32_t a_Code) const;
   uint32_t nameIndex(const char* a_pName) const;
@@ -124,6 +153,7 @@ class HB_FontFace : public FontFace {
   void closeFace();
   bool selectCharmap(FT_Encoding a_Encoding);
   bool makeCairoFace();
+  void setFontOptions(DrawingContext* a_pContext) const;
 
   FT_Library m_Library = nullptr;
   FT_Face m_Face = nullptr;
