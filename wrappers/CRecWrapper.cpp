@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/WindowSystem.h"
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/CallFrame.h"
@@ -12,6 +11,7 @@
 #include "wrappers/EngineThunk.h"
 #include "wrappers/RemoteCall.h"
 #include "wrappers/TraceText.h"
+#include "wrappers/WindowPlacement.h"
 #include "wrappers/WrapperStub.h"
 
 using namespace rec_engine;
@@ -134,13 +134,7 @@ int32_t CRecWrapper::KillFocus() { return ControlCall(kZubRecKillFocus); }
 int32_t CRecWrapper::Save(int32_t) { return 0; }
 int32_t CRecWrapper::Load(int32_t) { return 0; }
 
-void CRecWrapper::PositionWindow() {
-  if (m_ControlHwnd == 0) return;
-  const platform::WindowHandle window = static_cast<uint32_t>(m_ControlHwnd);
-  const platform::WindowFrame frame = platform::FrameOf(window);
-  platform::MoveWindow(window, m_X - frame.sizeFrameWidth, m_Y - (frame.sizeFrameHeight + frame.captionHeight),
-                       m_Width, m_Height);
-}
+void CRecWrapper::PositionWindow() { PositionFramedWindow(m_ControlHwnd, m_X, m_Y, m_Width, m_Height); }
 
 int32_t CRecWrapper::AfterSelect(const char*) { return m_pWrapper->SetFunctionArgument(1, m_ControlHwnd); }
 

@@ -14,6 +14,7 @@
 #include "wrappers/CMergeWrapper.h"
 #include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
+#include "wrappers/CPadWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRecWrapper.h"
 #include "wrappers/CRulWrapper.h"
@@ -172,45 +173,45 @@ FunctionEntry g_functionTable[] = {
     ROW(CWRPdfShowPrintDialog, pdf_functions::CWRPdfShowPrintDialog, 1, 0, 1),
     ROW(CWRPdfJobShowPrintDialog, pdf_functions::CWRPdfJobShowPrintDialog, 2, 0, 2),
     // Pad (rows 130 to 168)
-    ROW(CWRPadIsPadAvailable, nullptr, 0, 0, 0),
-    ROW(CWRPadGetVersion, nullptr, 1, 0, 1),
-    ROW(CWRPadGetVersionText, nullptr, 2, 2, 1),
-    ROW(CWRPadSetProperty, nullptr, 2, 0, 1),
-    ROW(CWRPadGetProperty, nullptr, 3, 3, 1),
-    ROW(CWRPadSaveTiffToFile, nullptr, 1, 0, 0),
-    ROW(CWRPadSaveDibToFile, nullptr, 1, 0, 0),
-    ROW(CWRPadStartSignature, nullptr, 1, 0, 0),
-    ROW(CWRPadStopSignature, nullptr, 1, 0, 0),
-    ROW(CWRPadRegisterWindow, nullptr, 1, 0, 0),
-    ROW(CWRPadUnRegisterWindow, nullptr, 1, 0, 0),
-    ROW(CWRPadGetBioData, nullptr, 1, 0, 0),
-    ROW(CWRPadAddSignature, nullptr, 1, 0, 0),
-    ROW(CWRPadGetSignData, nullptr, 1, 0, 0),
-    ROW(CWRPadGetSignsInDocCount, nullptr, 1, 0, 0),
-    ROW(CWRPadDrawSignature, nullptr, 1, 0, 0),
-    ROW(CWRPadHasDocumentChanged, nullptr, 1, 0, 0),
-    ROW(CWRPadPadInit, nullptr, 1, 0, 0),
-    ROW(CWRPadPadDeInit, nullptr, 0, 0, 0),
-    ROW(CWRPadJobIsPadAvailable, nullptr, 1, 0, 0),
-    ROW(CWRPadJobSetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPadJobGetProperty, nullptr, 4, 4, 3),
-    ROW(CWRPadJobSaveTiffToFile, nullptr, 1, 0, 0),  // = CWRPadSaveTiffToFile
-    ROW(CWRPadJobSaveDibToFile, nullptr, 1, 0, 0),  // = CWRPadSaveDibToFile
-    ROW(CWRPadJobStartSignature, nullptr, 1, 0, 0),  // = CWRPadStartSignature
-    ROW(CWRPadJobStopSignature, nullptr, 1, 0, 0),  // = CWRPadStopSignature
-    ROW(CWRPadJobRegisterWindow, nullptr, 1, 0, 0),  // = CWRPadRegisterWindow
-    ROW(CWRPadJobUnRegisterWindow, nullptr, 1, 0, 0),  // = CWRPadUnRegisterWindow
-    ROW(CWRPadJobGetBioData, nullptr, 1, 0, 0),  // = CWRPadGetBioData
-    ROW(CWRPadJobAddSignature, nullptr, 1, 0, 0),  // = CWRPadAddSignature
-    ROW(CWRPadJobGetSignData, nullptr, 1, 0, 0),  // = CWRPadGetSignData
-    ROW(CWRPadJobDrawSignature, nullptr, 1, 0, 0),  // = CWRPadDrawSignature
-    ROW(CWRPadJobHasDocumentChanged, nullptr, 1, 0, 0),  // = CWRPadHasDocumentChanged
-    ROW(CWRPadJobPadInit, nullptr, 1, 0, 0),  // = CWRPadPadInit
-    ROW(CWRPadJobPadDeInit, nullptr, 1, 0, 0),
-    ROW(CWRPadJobCreate, nullptr, 2, 0, 1),
-    ROW(CWRPadJobFree, nullptr, 1, 0, 1),
-    ROW(CWRPadJobGetError, nullptr, 2, 0, 2),
-    ROW(CWRPadJobGetErrorText, nullptr, 3, 3, 2),
+    ROW(CWRPadIsPadAvailable, pad_functions::CWRPadIsPadAvailable, 0, 0, 0),
+    ROW(CWRPadGetVersion, pad_functions::CWRPadGetVersion, 1, 0, 1),
+    ROW(CWRPadGetVersionText, pad_functions::CWRPadGetVersionText, 2, 2, 1),
+    ROW(CWRPadSetProperty, pad_functions::CWRPadSetProperty, 2, 0, 1),
+    ROW(CWRPadGetProperty, pad_functions::CWRPadGetProperty, 3, 3, 1),
+    ROW(CWRPadSaveTiffToFile, pad_functions::CWRPadSaveTiffToFile, 1, 0, 0),
+    ROW(CWRPadSaveDibToFile, pad_functions::CWRPadSaveDibToFile, 1, 0, 0),
+    ROW(CWRPadStartSignature, pad_functions::CWRPadStartSignature, 1, 0, 0),
+    ROW(CWRPadStopSignature, pad_functions::CWRPadStopSignature, 1, 0, 0),
+    ROW(CWRPadRegisterWindow, pad_functions::CWRPadRegisterWindow, 1, 0, 0),
+    ROW(CWRPadUnRegisterWindow, pad_functions::CWRPadUnRegisterWindow, 1, 0, 0),
+    ROW(CWRPadGetBioData, pad_functions::CWRPadGetBioData, 1, 0, 0),
+    ROW(CWRPadAddSignature, pad_functions::CWRPadAddSignature, 1, 0, 0),
+    ROW(CWRPadGetSignData, pad_functions::CWRPadGetSignData, 1, 0, 0),
+    ROW(CWRPadGetSignsInDocCount, pad_functions::CWRPadGetSignsInDocCount, 1, 0, 0),
+    ROW(CWRPadDrawSignature, pad_functions::CWRPadDrawSignature, 1, 0, 0),
+    ROW(CWRPadHasDocumentChanged, pad_functions::CWRPadHasDocumentChanged, 1, 0, 0),
+    ROW(CWRPadPadInit, pad_functions::CWRPadPadInit, 1, 0, 0),
+    ROW(CWRPadPadDeInit, pad_functions::CWRPadPadDeInit, 0, 0, 0),
+    ROW(CWRPadJobIsPadAvailable, pad_functions::CWRPadJobIsPadAvailable, 1, 0, 0),
+    ROW(CWRPadJobSetProperty, pad_functions::CWRPadJobSetProperty, 4, 4, 3),
+    ROW(CWRPadJobGetProperty, pad_functions::CWRPadJobGetProperty, 4, 4, 3),
+    ROW(CWRPadJobSaveTiffToFile, pad_functions::CWRPadSaveTiffToFile, 1, 0, 0),  // = CWRPadSaveTiffToFile
+    ROW(CWRPadJobSaveDibToFile, pad_functions::CWRPadSaveDibToFile, 1, 0, 0),  // = CWRPadSaveDibToFile
+    ROW(CWRPadJobStartSignature, pad_functions::CWRPadStartSignature, 1, 0, 0),  // = CWRPadStartSignature
+    ROW(CWRPadJobStopSignature, pad_functions::CWRPadStopSignature, 1, 0, 0),  // = CWRPadStopSignature
+    ROW(CWRPadJobRegisterWindow, pad_functions::CWRPadRegisterWindow, 1, 0, 0),  // = CWRPadRegisterWindow
+    ROW(CWRPadJobUnRegisterWindow, pad_functions::CWRPadUnRegisterWindow, 1, 0, 0),  // = CWRPadUnRegisterWindow
+    ROW(CWRPadJobGetBioData, pad_functions::CWRPadGetBioData, 1, 0, 0),  // = CWRPadGetBioData
+    ROW(CWRPadJobAddSignature, pad_functions::CWRPadAddSignature, 1, 0, 0),  // = CWRPadAddSignature
+    ROW(CWRPadJobGetSignData, pad_functions::CWRPadGetSignData, 1, 0, 0),  // = CWRPadGetSignData
+    ROW(CWRPadJobDrawSignature, pad_functions::CWRPadDrawSignature, 1, 0, 0),  // = CWRPadDrawSignature
+    ROW(CWRPadJobHasDocumentChanged, pad_functions::CWRPadHasDocumentChanged, 1, 0, 0),  // = CWRPadHasDocumentChanged
+    ROW(CWRPadJobPadInit, pad_functions::CWRPadPadInit, 1, 0, 0),  // = CWRPadPadInit
+    ROW(CWRPadJobPadDeInit, pad_functions::CWRPadJobPadDeInit, 1, 0, 0),
+    ROW(CWRPadJobCreate, pad_functions::CWRPadJobCreate, 2, 0, 1),
+    ROW(CWRPadJobFree, pad_functions::CWRPadJobFree, 1, 0, 1),
+    ROW(CWRPadJobGetError, pad_functions::CWRPadJobGetError, 2, 0, 2),
+    ROW(CWRPadJobGetErrorText, pad_functions::CWRPadJobGetErrorText, 3, 3, 2),
     // Gs (rows 169 to 182)
     ROW(CWRGsGetError, gs_functions::CWRGsGetError, 1, 0, 1),
     ROW(CWRGsGetErrorText, gs_functions::CWRGsGetErrorText, 2, 2, 1),

@@ -23,6 +23,7 @@
 #include "wrappers/CMergeWrapper.h"
 #include "wrappers/COcrWrapper.h"
 #include "wrappers/CPdfWrapper.h"
+#include "wrappers/CPadWrapper.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CRecWrapper.h"
 #include "wrappers/CRulWrapper.h"
@@ -35,6 +36,7 @@ const WrapperRoute g_wrapperRoutes[] = {
     {"format", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"mail", WrapperSlot::Print, NewWrapper<CPrintWrapper>},
     {"rec", WrapperSlot::Rec, NewWrapper<CRecWrapper>},
+    {"pad", WrapperSlot::Pad, NewWrapper<CPadWrapper>},
     {"dialog", WrapperSlot::Dialog, NewWrapper<CDialogWrapper>},
     {"rul", WrapperSlot::Rul, NewWrapper<CRulWrapper>},
     {"view", WrapperSlot::View, NewWrapper<CViewWrapper>},
@@ -102,3 +104,4 @@ CTifTrovixApiWrapper* CWrapper::GetTifTrovixApiWrapper() {
 COcrWrapper* CWrapper::GetOcrWrapper() { return static_cast<COcrWrapper*>(GetWrapper(WrapperSlot::Ocr)); }
 CMergeWrapper* CWrapper::GetMergeWrapper() { return static_cast<CMergeWrapper*>(GetWrapper(WrapperSlot::Merge)); }
 CRecWrapper* CWrapper::GetRecWrapper() { return static_cast<CRecWrapper*>(GetWrapper(WrapperSlot::Rec)); }
+CPadWrapper* CWrapper::GetPadWrapper() { return static_cast<CPadWrapper*>(GetWrapper(WrapperSlot::Pad)); }

@@ -6,14 +6,12 @@
 // Properties are one store for every control (the framework's job 0); the
 // colours and "TextLength" are numbers, everything else text. Every call goes
 // to the call log, numbers as the engine reads them.
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "tests/engines/StandIn.h"
+#include "tests/engines/StandInWindows.h"
 #include "wrappers/engines/RecEngineExports.h"
 
 using standin::Engine;
@@ -31,28 +29,6 @@ constexpr uint16_t kBorder = 3;
 constexpr int32_t kErrorNoWindow = 12;
 constexpr const char* kNumbers[] = {"ColorBackground", "ColorFocus", "ColorReadOnly", "ColorDisabled", "TextLength"};
 
-// The connection that owns the controls: a window lives as long as it.
-xcb_connection_t* Connection() {
-  static xcb_connection_t* connection = [] {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) != 0) {
-      xcb_disconnect(c);
-      return static_cast<xcb_connection_t*>(nullptr);
-    }
-    return c;
-  }();
-  return connection;
-}
-
-void Sync(xcb_connection_t* a_pConnection) {
-  std::free(xcb_get_input_focus_reply(a_pConnection, xcb_get_input_focus(a_pConnection), nullptr));
-}
-
-std::set<int32_t>& Controls() {
-  static std::set<int32_t> controls;
-  return controls;
-}
-
 bool IsNumber(const char* a_pName) {
   return a_pName != nullptr && std::any_of(std::begin(kNumbers), std::end(kNumbers),
                                            [a_pName](const char* n) { return std::strcmp(n, a_pName) == 0; });
@@ -68,7 +44,7 @@ struct Setup {
 int32_t Known(const char* a_pExport, int32_t a_Window) {
   auto lock = Engine().Enter();
   Engine().Log("%s(window=%d)", a_pExport, a_Window);
-  if (Controls().count(a_Window) == 0) {
+  if (!standin::IsChildWindow(static_cast<uint32_t>(a_Window))) {
     Engine().SetError(0, kErrorNoWindow);
     return 0;
   }
@@ -84,32 +60,16 @@ int32_t ZubRecCreateMT(int32_t a_Zero, int32_t a_Instance, int32_t a_Parent, int
   auto lock = Engine().Enter();
   Engine().Log("ZubRecCreateMT(%d,%d,parent=%d,x=%d,y=%d,width=%d,height=%d,text=\"%s\",%d)", a_Zero, a_Instance,
                a_Parent, a_X, a_Y, a_Width, a_Height, a_pText != nullptr ? a_pText : "(null)", a_Reserved);
-  xcb_connection_t* x = Connection();
-  if (x == nullptr || a_Parent == 0 || Engine().Failing(0, "ZubRecCreateMT")) return 0;
-  const uint32_t window = xcb_generate_id(x);
-  const xcb_void_cookie_t cookie = xcb_create_window_checked(
-      x, XCB_COPY_FROM_PARENT, window, static_cast<uint32_t>(a_Parent), static_cast<int16_t>(a_X),
-      static_cast<int16_t>(a_Y), static_cast<uint16_t>(std::max(a_Width, 1)), static_cast<uint16_t>(std::max(a_Height, 1)),
-      kBorder, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-  if (xcb_generic_error_t* error = xcb_request_check(x, cookie)) {
-    std::free(error);
-    Engine().SetError(0, kErrorNoWindow);
-    return 0;
-  }
-  static const char kClass[] = "zubrec\0ZubRec";
-  xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
-  Sync(x);
-  Controls().insert(static_cast<int32_t>(window));
+  if (Engine().Failing(0, "ZubRecCreateMT")) return 0;
+  const uint32_t window = standin::MakeChildWindow(static_cast<uint32_t>(a_Parent), a_X, a_Y, a_Width, a_Height,
+                                                   kBorder, "ZubRec");
+  if (window == 0) Engine().SetError(0, kErrorNoWindow);
   return static_cast<int32_t>(window);
 }
 
 int32_t ZubRecDestroy(int32_t a_Window) {
   if (Known("ZubRecDestroy", a_Window) == 0) return 0;
-  auto lock = Engine().Enter();
-  xcb_destroy_window(Connection(), static_cast<uint32_t>(a_Window));
-  Sync(Connection());
-  Controls().erase(a_Window);
-  return 1;
+  return standin::DestroyChildWindow(static_cast<uint32_t>(a_Window)) ? 1 : 0;
 }
 
 int32_t ZubRecSetFocus(int32_t a_Window) { return Known("ZubRecSetFocus", a_Window); }
@@ -136,7 +96,7 @@ int32_t ZubRecSetProperty(int32_t a_Window, const char* a_pName, const void* a_p
     Engine().Log("ZubRecSetProperty(window=%d,name=%s,value=%s)", a_Window, a_pName != nullptr ? a_pName : "(null)",
                  a_pValue != nullptr ? static_cast<const char*>(a_pValue) : "(null)");
   }
-  if (Controls().count(a_Window) == 0) {
+  if (!standin::IsChildWindow(static_cast<uint32_t>(a_Window))) {
     Engine().SetError(0, kErrorNoWindow);
     return 0;
   }
