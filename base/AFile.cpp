@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/CError.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -285,10 +286,7 @@ void AFile::GetAppendFlags(uint32_t& a_Access, uint32_t& a_Share, uint32_t& a_Cr
 const CEString& AFile::GetErrorText() {
   const int t_Errno = errno;
   m_LastSystemError = static_cast<uint32_t>(t_Errno);
-  char t_Buffer[256];
-  // The GNU strerror_r may answer a static text instead of filling the buffer.
-  const char* t_pText = strerror_r(t_Errno, t_Buffer, sizeof t_Buffer);
-  m_ErrorText = t_pText != nullptr ? t_pText : "";
+  m_ErrorText = platform::SystemErrorText(t_Errno).c_str();
   return m_ErrorText;
 }
 
@@ -464,8 +462,7 @@ int32_t AFile::Delete(const char* a_pName) {
   } else {
     CError::Info("WIN: SystemError: %d. Please refer to MSDN concerning this errorcode.", t_Code);
   }
-  char t_Buffer[256];
-  CError::Error("Cannot delete the file %s: %s", OrNull(a_pName, "(null)"), strerror_r(t_Errno, t_Buffer, sizeof t_Buffer));
+  CError::Error("Cannot delete the file %s: %s", OrNull(a_pName, "(null)"), platform::SystemErrorText(t_Errno).c_str());
   CError::SetError(kCannotDelete, kSource, __LINE__, nullptr);
   return 0;
 }
