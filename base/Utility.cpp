@@ -11,6 +11,7 @@
 #include "base/CEStringArray.h"
 #include "base/CError.h"
 #include "base/CUrlDownload.h"
+#include "base/CodePageTables.h"
 #include "platform/SystemError.h"
 #include "platform/TempFile.h"
 
@@ -38,14 +39,6 @@ struct tm LocalNow() {
   localtime_r(&t_Now, &t_Local);
   return t_Local;
 }
-
-// Unicode values of the Windows-1252 bytes 0x80 to 0x9F; 0 for the five
-// bytes that have none.
-constexpr char16_t s_Cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 unsigned HexDigitValue(char a_Digit) {
   const auto t_C = static_cast<unsigned char>(a_Digit);
@@ -366,8 +359,10 @@ char* Ucs2ToAnsi(char* a_pOutput, const char16_t* a_pUnits, int32_t a_Count) {
       continue;
     }
     char t_Byte = '?';
-    for (int t_k = 0; t_k < 32; ++t_k) {
-      if (s_Cp1252High[t_k] == t_Unit) {
+    // Units below 0x100 are taken as they are, so only the table's entries
+    // above that can match.
+    for (int t_k = 0; t_k < 128; ++t_k) {
+      if (CodePageTables::kWindows1252[t_k] == t_Unit) {
         t_Byte = static_cast<char>(0x80 + t_k);
         break;
       }
