@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "base/TraceTest.h"
+#include "base/TestErrorState.h"
 #include "tests/faults/FaultFixture.h"
 #include "transport/TestProcess.h"
 

@@ -18,9 +18,11 @@
 #include "base/CError.h"
 #include "base/CLocaleInfo.h"
 #include "base/COsVersionInfo.h"
-#include "base/TraceTest.h"
+#include "base/TestErrorState.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string ReadAll(const char* a_pPath) {
   std::ifstream t_In(a_pPath);

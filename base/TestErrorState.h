@@ -1,6 +1,6 @@
 // Tests: a real error state for the calling thread, tracing into a file of
-// a temporary directory at level DEBUG, so that tests read back the error
-// raised and the lines written.
+// a temporary directory, so that tests read back the error raised and the
+// lines written.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "base/CError.h"
 
+// Traces at level DEBUG; NewLines gives the messages written since the last call.
 class TestErrorState : public ::testing::Test {
  protected:
   static constexpr const char* kVariable = "KELVU_TEST_TRACE";
@@ -27,7 +28,7 @@ class TestErrorState : public ::testing::Test {
     ASSERT_NE(mkdtemp(t_Template), nullptr);
     m_Dir = t_Template;
     m_Trace = m_Dir / "test.trc";
-    setenv(kVariable, (m_Trace.string() + ";DEBUG").c_str(), 1);
+    setenv(kVariable, (m_Trace.string() + ";" + TraceLevel()).c_str(), 1);
     ASSERT_EQ(g_ErrorThreadVar.Set(new CError(nullptr, "test", "1", 1, kVariable, static_cast<uint32_t>(gettid()),
                                               't', nullptr, 0)),
               1);
@@ -35,11 +36,18 @@ class TestErrorState : public ::testing::Test {
     m_Seen = Lines(m_Trace).size();
   }
   void TearDown() override {
-    delete g_ErrorThreadVar.Get();
-    g_ErrorThreadVar.Set(nullptr);
+    CloseTrace();
     g_ErrorThreadVar.Free();
     unsetenv(kVariable);
     std::filesystem::remove_all(m_Dir);
+  }
+
+  virtual const char* TraceLevel() const { return "DEBUG"; }
+
+  // Drops the thread's error state, which closes its trace file.
+  void CloseTrace() {
+    delete g_ErrorThreadVar.Get();
+    g_ErrorThreadVar.Set(nullptr);
   }
 
   // The current error, which is cleared for the next step.
@@ -76,4 +84,19 @@ class TestErrorState : public ::testing::Test {
   std::filesystem::path m_Dir;
   std::filesystem::path m_Trace;
   size_t m_Seen = 0;
+};
+
+// Traces at level NORMAL (so INFO lines and WriteLine's too); Lines closes
+// the trace and gives every message after the header, up to "Trace closed.".
+class TraceTest : public TestErrorState {
+ protected:
+  const char* TraceLevel() const override { return "NORMAL"; }
+
+  using TestErrorState::Lines;
+  std::vector<std::string> Lines() {
+    CloseTrace();
+    std::vector<std::string> t_Lines = NewLines();
+    if (!t_Lines.empty() && t_Lines.back() == "Trace closed.") t_Lines.pop_back();
+    return t_Lines;
+  }
 };

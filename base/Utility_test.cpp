@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 
 #include "base/CEPathS.h"
-#include "base/TraceTest.h"
+#include "base/TestErrorState.h"
 #include "platform/TempFile.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(UtilityTest, SystemErrorText) {
   EXPECT_STREQ(GetSystemErrorText(ENOENT), strerror(ENOENT));
@@ -218,22 +220,15 @@ TEST_F(DateTest, NowCarriesTheZonesOffset) {
   }
 }
 
+// Two work-space directories beside the trace file.
 class WorkSpaceTest : public TraceTest {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
-    m_Dir = fs::temp_directory_path() / ("kelvu-workspace-" + std::to_string(getpid()));
-    fs::remove_all(m_Dir);
     fs::create_directories(m_Dir / "a");
     fs::create_directories(m_Dir / "b");
   }
-  void TearDown() override {
-    fs::remove_all(m_Dir);
-    TraceTest::TearDown();
-  }
   std::string Dir(const char* a_pName) const { return (m_Dir / a_pName).string(); }
-
-  fs::path m_Dir;
 };
 
 TEST_F(WorkSpaceTest, SearchesTheListAndFallsBackOnTheLastDirectory) {
