@@ -246,7 +246,11 @@ int32_t CMergeWrapper::SetProperty(const char* a_pName, const void* a_pValue, Pr
     // A switch with a number other than 1 carries it, as a text value would.
     const std::string digits = number == 1 ? std::string() : std::to_string(number);
     if (!AppendArg(a_pName, digits.c_str())) return 0;
-    LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=%d)", handle, a_pName, number);
+    if (IsSecretProperty(a_pName)) {
+      LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=<secret, 4 bytes>)", handle, a_pName);
+    } else {
+      LogTrace("CMergeWrapper::SetProperty(Handle=%d,Property=\"%s\",Value=%d)", handle, a_pName, number);
+    }
     return 1;
   }
   if (IsEmpty(text)) return 1;

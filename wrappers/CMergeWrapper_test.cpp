@@ -109,6 +109,8 @@ TEST_F(MergeWrapperTest, ASecretReachesTheEngineButNotTheLog) {
   EXPECT_TRUE(EngineLogged("arg 1: -Password=geheim42"));
   EXPECT_FALSE(log.Contains("geheim42"));
   EXPECT_TRUE(log.Contains("Property=\"-Password=\",Value=<secret, 8 bytes>)"));
+  ASSERT_EQ(SetNumber("-SecretPin", 4711), 1);
+  EXPECT_FALSE(log.Contains("4711"));
 }
 
 TEST(MergeWrapperAlone, AnInitializeThatFailsKeepsNoArray) {

@@ -92,13 +92,15 @@ void COcrWrapper::TraceSet(const char* a_pName, const void* a_pValue, PropertyTy
   int32_t number = 0;
   if (a_pValue == nullptr) {
     LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=\"(null)\")", name);
-  } else if (a_Type == PROPERTY_STRING && IsSecretProperty(a_pName)) {
-    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=<secret, %d bytes>)", name,
-             static_cast<int>(std::strlen(static_cast<const char*>(a_pValue))));
+  } else if (IsSecretProperty(a_pName)) {
+    const int32_t length = a_Type == PROPERTY_STRING
+                               ? static_cast<int32_t>(std::strlen(static_cast<const char*>(a_pValue)))
+                               : RealLength(a_pValue, a_Type, a_Length);
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=<secret, %d bytes>)", name, length);
   } else if (a_Type == PROPERTY_STRING) {
     LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=\"%s\")", name, static_cast<const char*>(a_pValue));
   } else if (NumberValue(a_pValue, a_Type, &number)) {
-    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=%d)", name, IsSecretProperty(a_pName) ? 0 : number);
+    LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=%d)", name, number);
   } else if (a_Type == PROPERTY_BYTEARRAY) {
     LogTrace("COcrWrapper::SetProperty(Property=\"%s\",Value=[%d bytes])", name, RealLength(a_pValue, a_Type, a_Length));
   } else {

@@ -88,6 +88,9 @@ TEST_F(OcrWrapperTest, BinaryAndSecretValuesAreNotTracedAsText) {
   EXPECT_FALSE(log.Contains("geheim42"));
   EXPECT_TRUE(log.Contains("COcrWrapper::SetProperty(Property=\"OCRPdfPassword\",Value=<secret, 8 bytes>)"));
   EXPECT_EQ(control.GetText(control.LastJob(), "PdfPassword"), std::string("geheim42"));
+  ASSERT_EQ(SetNumber("OCRSecretPin", 4711), 1);
+  EXPECT_FALSE(log.Contains("4711"));
+  EXPECT_TRUE(log.Contains("COcrWrapper::SetProperty(Property=\"OCRSecretPin\",Value=<secret, 4 bytes>)"));
 }
 
 }  // namespace

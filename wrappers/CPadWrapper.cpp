@@ -447,6 +447,12 @@ bool CPadWrapper::SetSpecial(const char* a_pName, const void* a_pValue, Property
     if (*a_pResult != 0) std::strcpy(field, value);
     return true;
   }
+  const bool own = Number(a_pName) != nullptr || FixedText(a_pName) != nullptr || Owned(a_pName, false) != nullptr ||
+                   Owned(a_pName, true) != nullptr || Is(a_pName, "GetBioDataBioData") ||
+                   Is(a_pName, "GetSignDataSignsInDocCount") || Is(a_pName, "ParentCaption") ||
+                   Is(a_pName, "ParentCoords");
+  // An engine property is written, and traced, by the core.
+  if (!own) return false;
   TraceWrite(a_pName, a_pValue, a_Type, a_Length);
   *a_pResult = 1;
   if (int32_t* field = Number(a_pName)) {
@@ -473,13 +479,9 @@ bool CPadWrapper::SetSpecial(const char* a_pName, const void* a_pValue, Property
     *a_pResult = SetBioData(a_pValue, a_Type, a_Length);
   } else if (Is(a_pName, "GetSignDataSignsInDocCount")) {
     // Read only: the count comes from the engine.
-  } else if (Is(a_pName, "ParentCaption") || Is(a_pName, "ParentCoords")) {
-    if (m_pWrapper != nullptr) {
-      m_ParentHwnd = static_cast<int32_t>(Is(a_pName, "ParentCaption") ? CWrapper::FindWindowByCaption(text)
-                                                                         : CWrapper::FindWindowByCoords(text));
-    }
-  } else {
-    return false;  // an engine property, written by the core
+  } else if (m_pWrapper != nullptr) {  // "ParentCaption", "ParentCoords"
+    m_ParentHwnd = static_cast<int32_t>(Is(a_pName, "ParentCaption") ? CWrapper::FindWindowByCaption(text)
+                                                                       : CWrapper::FindWindowByCoords(text));
   }
   return true;
 }

@@ -9,8 +9,10 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "transport/TestProcess.h"
 
@@ -179,6 +181,9 @@ TEST_F(PadWrapperTest, FixedTextsRefuseWhatDoesNotFitAndParametersAreNumbers) {
   // Other names are the engine's, with or without a prefix.
   ASSERT_EQ(SetText("CPAColor", "rot"), 1);
   EXPECT_EQ(control.GetText(control.LastJob(), "Color"), std::string("rot"));
+  const std::string line = "SetProperty(Handle=" + std::to_string(handle) + ",Property=Color,Value=\"rot\")";
+  const std::vector<std::string> messages = log.Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), line), 1);
   EXPECT_EQ(GetText("CWRPadColor"), "rot");
   ASSERT_EQ(SetNumber("CallbackUserdata", 1), 1);
   EXPECT_NE(control.GetPointer(control.LastJob(), "CallbackPointer"), 0);
