@@ -6,7 +6,13 @@
 // Routing kinds:
 //   R  forwarded to the current recorder when a panel is being recorded,
 //      else carried out on the drawing context (when there is one);
-//   P  as R, with the open buffered path between recorder and context.
+//   C  an R operation whose drawing-context part is written out as
+//      ZubRendererImpl::Draw_<name>, called only with a drawing context;
+//   P  as R, with the open buffered path between recorder and context:
+//      ZubRendererImpl::Draw_<name> takes the path and the drawing context
+//      (when there is one) in their order.
+// An R operation without a Draw_ part has no effect on the drawing context
+// (yet).
 //
 // Every operation first writes its trace line, at INFO level, also when it
 // is then forwarded or finds no drawing context. In the trace values, Self()
@@ -14,27 +20,41 @@
 // "false", Name() "(null)" for a null name, Handle() a handle as a pointer.
 #pragma once
 
+// What follows the recorder in a generated operation, by kind.
+#define ZUB_ROUTE_R(a_Name, a_Arguments)
+#define ZUB_ROUTE_C(a_Name, a_Arguments) \
+  else if (m_pContext != nullptr) {      \
+    Draw_##a_Name a_Arguments;           \
+  }
+#define ZUB_ROUTE_P(a_Name, a_Arguments) \
+  else {                                 \
+    Draw_##a_Name a_Arguments;           \
+  }
+#define ZUB_DECLARE_DRAW_R(a_Name, a_Parameters)
+#define ZUB_DECLARE_DRAW_C(a_Name, a_Parameters) void Draw_##a_Name a_Parameters;
+#define ZUB_DECLARE_DRAW_P(a_Name, a_Parameters) void Draw_##a_Name a_Parameters;
+
 // X(kind, name, (parameters), (arguments), format, trace values...)
 #define ZUB_RENDERER_ROUTED_OPERATIONS(X)                                                                            \
-  X(R, doLineWidth, (double a_Width), (a_Width), "RENDERER %p Context %p: doLineWidth(%4.3f)", Self(), Ctx(),       \
+  X(C, doLineWidth, (double a_Width), (a_Width), "RENDERER %p Context %p: doLineWidth(%4.3f)", Self(), Ctx(),       \
     a_Width)                                                                                                         \
-  X(R, doMiterLimit, (double a_Limit), (a_Limit), "RENDERER %p Context %p: doMiterLimit(%4.3f)", Self(), Ctx(),     \
+  X(C, doMiterLimit, (double a_Limit), (a_Limit), "RENDERER %p Context %p: doMiterLimit(%4.3f)", Self(), Ctx(),     \
     a_Limit)                                                                                                         \
-  X(R, doFlatnessTolerance, (double a_Tolerance), (a_Tolerance),                                                     \
+  X(C, doFlatnessTolerance, (double a_Tolerance), (a_Tolerance),                                                     \
     "RENDERER %p Context %p: doFlatnessTolerance(%4.3f)", Self(), Ctx(), a_Tolerance)                                \
-  X(R, doLineJoin, (int32_t a_Style), (a_Style), "RENDERER %p Context %p: doLineJoin(%d)", Self(), Ctx(), a_Style)   \
-  X(R, doLineCap, (int32_t a_Style), (a_Style), "RENDERER %p Context %p: doLineCap(%d)", Self(), Ctx(), a_Style)     \
+  X(C, doLineJoin, (int32_t a_Style), (a_Style), "RENDERER %p Context %p: doLineJoin(%d)", Self(), Ctx(), a_Style)   \
+  X(C, doLineCap, (int32_t a_Style), (a_Style), "RENDERER %p Context %p: doLineCap(%d)", Self(), Ctx(), a_Style)     \
   X(R, doRenderingIntent, (int32_t a_Intent), (a_Intent), "RENDERER %p Context %p: doRenderingIntent(%d)", Self(),  \
     Ctx(), a_Intent)                                                                                                 \
-  X(R, doDashPattern, (const double* a_pLengths, int32_t a_Count, double a_Phase), (a_pLengths, a_Count, a_Phase),  \
+  X(C, doDashPattern, (const double* a_pLengths, int32_t a_Count, double a_Phase), (a_pLengths, a_Count, a_Phase),  \
     "RENDERER %p: doDashPattern([...], %d, %4.3f)", Self(), a_Count, a_Phase)                                        \
   X(R, setSmoothnessTolerance, (double a_Tolerance), (a_Tolerance), "RENDERER %p: doSmoothnessTolerance(%4.3f)",     \
     Self(), a_Tolerance)                                                                                             \
-  X(R, setFlatnessTolerance, (double a_Tolerance), (a_Tolerance),                                                    \
+  X(C, setFlatnessTolerance, (double a_Tolerance), (a_Tolerance),                                                    \
     "RENDERER %p Context %p: doFlatnessTolerance(%4.3f)", Self(), Ctx(), a_Tolerance)                                \
-  X(R, setAlphaStroking, (double a_Alpha), (a_Alpha), "RENDERER %p Context %p: setAlphaStroking(%4.3f)", Self(),     \
+  X(C, setAlphaStroking, (double a_Alpha), (a_Alpha), "RENDERER %p Context %p: setAlphaStroking(%4.3f)", Self(),     \
     Ctx(), a_Alpha)                                                                                                  \
-  X(R, setAlphaNonstroking, (double a_Alpha), (a_Alpha), "RENDERER %p Context %p: setAlphaNonstroking(%4.3f)",       \
+  X(C, setAlphaNonstroking, (double a_Alpha), (a_Alpha), "RENDERER %p Context %p: setAlphaNonstroking(%4.3f)",       \
     Self(), Ctx(), a_Alpha)                                                                                          \
   X(R, setOverprintStroking, (int32_t a_Flag), (a_Flag), "RENDERER %p: setOverprintStroking(%s)", Self(),           \
     Flag(a_Flag))                                                                                                    \
@@ -42,20 +62,20 @@
     Flag(a_Flag))                                                                                                    \
   X(R, setOverprintMode, (int32_t a_Mode), (a_Mode), "RENDERER %p: setOverprintMode(%d)", Self(), a_Mode)           \
   X(R, setAlphaIsShape, (int32_t a_Flag), (a_Flag), "RENDERER %p: setAlphaIsShape(%s)", Self(), Flag(a_Flag))       \
-  X(R, setGraphicsState, (const char* a_pName), (a_pName), "RENDERER %p: setGraphicsState(%s)", Self(),             \
+  X(C, setGraphicsState, (const char* a_pName), (a_pName), "RENDERER %p: setGraphicsState(%s)", Self(),             \
     Name(a_pName))                                                                                                   \
   X(R, setTextKnockout, (int32_t a_Flag), (a_Flag), "RENDERER %p: setTextKnockout(%s)", Self(), Flag(a_Flag))       \
   X(R, setStrokeAdjustment, (int32_t a_Flag), (a_Flag), "RENDERER %p: setStrokeAdjustment(%s)", Self(),             \
     Flag(a_Flag))                                                                                                    \
-  X(R, setBlendModes, (const char* const* a_pNames, int32_t a_Count), (a_pNames, a_Count),                          \
+  X(C, setBlendModes, (const char* const* a_pNames, int32_t a_Count), (a_pNames, a_Count),                          \
     "RENDERER %p Context %p: doBlendModes([...], %d)", Self(), Ctx(), a_Count)                                       \
-  X(R, beginTransparencyGroup, (int32_t a_Isolated, int32_t a_Knockout), (a_Isolated, a_Knockout),                  \
+  X(C, beginTransparencyGroup, (int32_t a_Isolated, int32_t a_Knockout), (a_Isolated, a_Knockout),                  \
     "RENDERER %p Context %p: beginTransparencyGroup(%s, %s)", Self(), Ctx(), Flag(a_Isolated), Flag(a_Knockout))     \
-  X(R, endTransparencyGroup, (int32_t a_Isolated, int32_t a_Knockout), (a_Isolated, a_Knockout),                    \
+  X(C, endTransparencyGroup, (int32_t a_Isolated, int32_t a_Knockout), (a_Isolated, a_Knockout),                    \
     "RENDERER %p Context %p: endTransparencyGroup(%s, %s)", Self(), Ctx(), Flag(a_Isolated), Flag(a_Knockout))       \
-  X(R, doSaveGraphicsState, (), (), "RENDERER %p Context %p: doSaveGraphicsState()", Self(), Ctx())                 \
-  X(R, doRestoreGraphicsState, (), (), "RENDERER %p Context %p: doRestoreGraphicsState()", Self(), Ctx())           \
-  X(R, doConcatenateMatrix, (double a_A, double a_B, double a_C, double a_D, double a_E, double a_F),               \
+  X(C, doSaveGraphicsState, (), (), "RENDERER %p Context %p: doSaveGraphicsState()", Self(), Ctx())                 \
+  X(C, doRestoreGraphicsState, (), (), "RENDERER %p Context %p: doRestoreGraphicsState()", Self(), Ctx())           \
+  X(C, doConcatenateMatrix, (double a_A, double a_B, double a_C, double a_D, double a_E, double a_F),               \
     (a_A, a_B, a_C, a_D, a_E, a_F),                                                                                  \
     "RENDERER %p Context %p: doConcatenateMatrix(%4.3f, %4.3f, %4.3f, %4.3f, %4.3f, %4.3f)", Self(), Ctx(), a_A,    \
     a_B, a_C, a_D, a_E, a_F)                                                                                         \
@@ -84,10 +104,10 @@
     a_Ry, a_Angle1, a_Angle2)                                                                                        \
   X(P, doEllipse, (double a_Cx, double a_Cy, double a_Rx, double a_Ry), (a_Cx, a_Cy, a_Rx, a_Ry),                   \
     "RENDERER %p Context %p: doEllipse(%4.3f, %4.3f, %4.3f, %4.3f)", Self(), Ctx(), a_Cx, a_Cy, a_Rx, a_Ry)          \
-  X(R, doDrawPath, (int32_t a_Close, int32_t a_Fill, int32_t a_Stroke, int32_t a_FillRule),                         \
+  X(P, doDrawPath, (int32_t a_Close, int32_t a_Fill, int32_t a_Stroke, int32_t a_FillRule),                         \
     (a_Close, a_Fill, a_Stroke, a_FillRule), "RENDERER %p Context %p: doDrawPath(%s, %s, %s, %d)", Self(), Ctx(),   \
     Flag(a_Close), Flag(a_Fill), Flag(a_Stroke), a_FillRule)                                                         \
-  X(R, doClipPath, (int32_t a_FillRule), (a_FillRule), "RENDERER %p Context %p: doClipPath(%d)", Self(), Ctx(),     \
+  X(P, doClipPath, (int32_t a_FillRule), (a_FillRule), "RENDERER %p Context %p: doClipPath(%d)", Self(), Ctx(),     \
     a_FillRule)                                                                                                      \
   X(R, doBeginText, (), (), "RENDERER %p: doBeginText()", Self())                                                   \
   X(R, doCharSpacing, (double a_Spacing), (a_Spacing), "RENDERER %p Context %p: doCharSpacing(%4.3f)", Self(),      \
@@ -112,29 +132,29 @@
   X(R, doTextAdvance, (double a_Advance), (a_Advance), "RENDERER %p Context %p: doTextAdvance(%4.3f)", Self(),      \
     Ctx(), a_Advance)                                                                                                \
   X(R, doNextLine, (), (), "RENDERER %p Context %p: doNextLine()", Self(), Ctx())                                   \
-  X(R, setColorStroking, (const double* a_pComponents, int32_t a_Count), (a_pComponents, a_Count),                  \
+  X(C, setColorStroking, (const double* a_pComponents, int32_t a_Count), (a_pComponents, a_Count),                  \
     "RENDERER %p: setColorStroking(%d colors)", Self(), a_Count)                                                     \
   X(R, setColorStroking, (double a_C1, double a_C2, double a_C3, double a_C4), (a_C1, a_C2, a_C3, a_C4),            \
     "RENDERER %p: setColorStroking(%4.3f, %4.3f, %4.3f, %4.3f)", Self(), a_C1, a_C2, a_C3, a_C4)                     \
-  X(R, setColorStroking, (double a_Red, double a_Green, double a_Blue), (a_Red, a_Green, a_Blue),                   \
+  X(C, setColorStroking, (double a_Red, double a_Green, double a_Blue), (a_Red, a_Green, a_Blue),                   \
     "RENDERER %p Context %p: setColorStroking(%4.3f, %4.3f, %4.3f)", Self(), Ctx(), a_Red, a_Green, a_Blue)          \
-  X(R, setColorStroking, (double a_Gray), (a_Gray), "RENDERER %p Context %p: setColorStroking(%4.3f)", Self(),      \
+  X(C, setColorStroking, (double a_Gray), (a_Gray), "RENDERER %p Context %p: setColorStroking(%4.3f)", Self(),      \
     Ctx(), a_Gray)                                                                                                   \
-  X(R, setColorNonstroking, (const double* a_pComponents, int32_t a_Count), (a_pComponents, a_Count),               \
+  X(C, setColorNonstroking, (const double* a_pComponents, int32_t a_Count), (a_pComponents, a_Count),               \
     "RENDERER %p: setColorNonstroking(%d colors)", Self(), a_Count)                                                  \
   X(R, setColorNonstroking, (double a_C1, double a_C2, double a_C3, double a_C4), (a_C1, a_C2, a_C3, a_C4),         \
     "RENDERER %p: setColorNonstroking(%4.3f, %4.3f, %4.3f, %4.3f)", Self(), a_C1, a_C2, a_C3, a_C4)                  \
-  X(R, setColorNonstroking, (double a_Red, double a_Green, double a_Blue), (a_Red, a_Green, a_Blue),                \
+  X(C, setColorNonstroking, (double a_Red, double a_Green, double a_Blue), (a_Red, a_Green, a_Blue),                \
     "RENDERER %p Context %p: setColorNonstroking(%4.3f, %4.3f, %4.3f)", Self(), Ctx(), a_Red, a_Green, a_Blue)       \
-  X(R, setColorNonstroking, (double a_Gray), (a_Gray), "RENDERER %p Context %p: setColorNonstroking(%4.3f)",        \
+  X(C, setColorNonstroking, (double a_Gray), (a_Gray), "RENDERER %p Context %p: setColorNonstroking(%4.3f)",        \
     Self(), Ctx(), a_Gray)                                                                                           \
-  X(R, setColorspaceStroking, (uintptr_t a_ColorSpace), (a_ColorSpace), "RENDERER %p: setColorspaceStroking(%p)",   \
+  X(C, setColorspaceStroking, (uintptr_t a_ColorSpace), (a_ColorSpace), "RENDERER %p: setColorspaceStroking(%p)",   \
     Self(), Handle(a_ColorSpace))                                                                                    \
-  X(R, setColorspaceStroking, (const char* a_pName), (a_pName), "RENDERER %p: setColorspaceStroking(%s)", Self(),   \
+  X(C, setColorspaceStroking, (const char* a_pName), (a_pName), "RENDERER %p: setColorspaceStroking(%s)", Self(),   \
     Name(a_pName))                                                                                                   \
-  X(R, setColorspaceNonstroking, (uintptr_t a_ColorSpace), (a_ColorSpace),                                          \
+  X(C, setColorspaceNonstroking, (uintptr_t a_ColorSpace), (a_ColorSpace),                                          \
     "RENDERER %p: setColorspaceNonstroking(%p)", Self(), Handle(a_ColorSpace))                                       \
-  X(R, setColorspaceNonstroking, (const char* a_pName), (a_pName), "RENDERER %p: setColorspaceNonstroking(%s)",     \
+  X(C, setColorspaceNonstroking, (const char* a_pName), (a_pName), "RENDERER %p: setColorspaceNonstroking(%s)",     \
     Self(), Name(a_pName))                                                                                           \
   X(R, drawObject, (const char* a_pName), (a_pName), "RENDERER %p: drawObject(%s)", Self(), Name(a_pName))          \
   X(R, drawContainer, (uintptr_t a_Panel), (a_Panel), "RENDERER %p: drawContainer(%p)", Self(), Handle(a_Panel))    \

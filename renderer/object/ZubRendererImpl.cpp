@@ -17,6 +17,7 @@
 #include "renderer/include/ZubRendererResource.h"
 #include "renderer/object/DocumentFormat.h"
 #include "renderer/object/RendererGlobal.h"
+#include "renderer/object/ZubRendererPath.h"
 #include "renderer/values/BlendMode.h"
 
 namespace {
@@ -303,12 +304,15 @@ void ZubRendererImpl::drawImage(uintptr_t a_First, uintptr_t a_Second) {
 }
 
 // Each routed operation: its trace line, then the recorder of the panel
-// being recorded; the drawing context's part of each comes with the
-// drawing operations.
+// being recorded, else the drawing context's part by its kind
+// (RendererOperations.h).
 #define ZUB_DEFINE_OPERATION(a_Kind, a_Name, a_Parameters, a_Arguments, a_Format, ...) \
   void ZubRendererImpl::a_Name a_Parameters {                                         \
     CError::Info(a_Format, __VA_ARGS__);                                              \
-    if (m_pRecorder != nullptr) m_pRecorder->a_Name a_Arguments;                      \
+    if (m_pRecorder != nullptr) {                                                     \
+      m_pRecorder->a_Name a_Arguments;                                                \
+    }                                                                                 \
+    ZUB_ROUTE_##a_Kind(a_Name, a_Arguments)                                           \
   }
 ZUB_RENDERER_ROUTED_OPERATIONS(ZUB_DEFINE_OPERATION)
 #undef ZUB_DEFINE_OPERATION

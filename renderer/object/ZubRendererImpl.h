@@ -6,14 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/CPointerArray.h"
 #include "renderer/include/ZubRenderer.h"
 #include "renderer/object/RendererOperations.h"
+#include "renderer/object/RendererPathOperations.h"
 #include "renderer/object/RendererProperties.h"
 #include "renderer/values/Geometry.h"
 
 class DrawingContext;
+class ZubRendererPath;
 
 class ZubRendererImpl : public ZubRenderer {
  public:
@@ -40,7 +43,7 @@ class ZubRendererImpl : public ZubRenderer {
   void setImageWriter(ZubRendererImageWriter* a_pWriter) override;
   void setResources(uintptr_t a_Resources) override;
   void endDoc() override;
-  void discardPath() override {}
+  void discardPath() override;
   void doEndText() override;
   void doMoveTextPositionSetLeading(double, double) override {}
   ZubRendererGlyphVector* createGlyphVector(int32_t a_Count) override;
@@ -67,6 +70,17 @@ class ZubRendererImpl : public ZubRenderer {
   // in, all others pushed out. The identity without a drawing context.
   Matrix snapToDevicePixels(double a_X0, double a_Y0, double a_X1, double a_Y1, double a_Tolerance);
 
+  // The segments of a buffered path replayed onto the drawing context, each
+  // after its trace line.
+#define ZUB_DECLARE_REPLAY(a_Class, a_Operation, a_Replay, a_Opens, a_ContextOperation, a_Parameters, ...) \
+  void a_Replay a_Parameters;
+  ZUB_RENDERER_PATH_SEGMENTS(ZUB_DECLARE_REPLAY)
+#undef ZUB_DECLARE_REPLAY
+  // The user-space bounding box of the drawing context's current path;
+  // false without a drawing context.
+  bool getPathExtents(double* a_pX0, double* a_pY0, double* a_pX1, double* a_pY1);
+  const ZubRendererPath* openPath() const { return m_pPath.get(); }
+
   DrawingContext* drawingContext() const { return m_pContext; }
   ZubRenderer* currentRecorder() const { return m_pRecorder; }
   uintptr_t resources() const { return m_Resources; }
@@ -86,6 +100,15 @@ class ZubRendererImpl : public ZubRenderer {
   // Whether the page box fits the largest surface at the context's
   // resolution; traces the refusal otherwise.
   bool PageFits(double a_Width, double a_Height);
+  // The drawing-context parts of the operations of kinds C and P
+  // (RendererGraphics.cpp).
+#define ZUB_DECLARE_DRAW(a_Kind, a_Name, a_Parameters, ...) ZUB_DECLARE_DRAW_##a_Kind(a_Name, a_Parameters)
+  ZUB_RENDERER_ROUTED_OPERATIONS(ZUB_DECLARE_DRAW)
+#undef ZUB_DECLARE_DRAW
+  // Whether path segments are buffered: on raster targets with "ImageAlign".
+  bool BuffersPathsHere() const;
+  // Plays the open path onto the drawing context and forgets it.
+  void PlayOpenPath();
 
   DrawingContext* m_pContext = nullptr;
   // The recorders that were current when panels were started, innermost
@@ -97,4 +120,5 @@ class ZubRendererImpl : public ZubRenderer {
   uint8_t m_SnapClips = 1;
   uint8_t m_BufferPaths = 1;
   CRendererPropertySet m_Properties{false};
+  std::unique_ptr<ZubRendererPath> m_pPath;
 };
