@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "renderer/context/TextOperations.h"
@@ -26,8 +27,19 @@ constexpr int kHeight = 90;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Text-state fields are only looked at for being set; nothing reads the font.
-ZubRendererImplFont* const kSomeFont = reinterpret_cast<ZubRendererImplFont*>(alignof(double));
+// Gives the text state a font that is only looked at for being set; nothing
+// here reads or frees it (a template, so that only the branch of the text
+// state's pointer type is compiled).
+template <typename State>
+void GiveSomeFont(State& a_State) {
+  using FontPointer = decltype(a_State.font);
+  auto* const t_pFont = reinterpret_cast<ZubRendererImplFont*>(alignof(double));
+  if constexpr (std::is_pointer_v<FontPointer>) {
+    a_State.font = t_pFont;
+  } else {
+    a_State.font = FontPointer(t_pFont, [](ZubRendererImplFont*) {});
+  }
+}
 
 // Which pixels of a page are not white.
 struct Ink {
@@ -339,7 +351,7 @@ TEST_F(TextRenderingTest, ClipModesClipToTheOutlinesAtTheEndOfText) {
     TextState& t_State = t_Context.textState();
     setTextMatrix(t_State, Matrix(1, 0, 0, 1, 12, 60));
     t_State.fontSize = 40;
-    t_State.font = kSomeFont;
+    GiveSomeFont(t_State);
     Glyphs t_Run = Run("Wag");
     m_Face.showGlyphs(&t_Context, t_Run, false);
     EXPECT_TRUE(t_Context.hasPath());
@@ -731,7 +743,7 @@ TEST(TextOperationsTest, TextStateOperatorsMoveTheMatrices) {
   t_State.horizontalScaling = 50;
   advanceText(t_State, 1);
   EXPECT_EQ(t_State.textMatrix, Matrix());
-  t_State.font = kSomeFont;
+  GiveSomeFont(t_State);
   advanceText(t_State, 1);
   EXPECT_EQ(t_State.textMatrix, Matrix(1, 0, 0, 1, 5, 0));
 }

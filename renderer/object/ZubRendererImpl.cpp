@@ -13,6 +13,8 @@
 #include "base/Property.h"
 #include "renderer/context/DrawingContext.h"
 #include "renderer/context/MultiPageDrawingContext.h"
+#include "renderer/context/TextOperations.h"
+#include "renderer/fonts/Glyphs.h"
 #include "renderer/include/ZubRendererGlyphVector.h"
 #include "renderer/include/ZubRendererResource.h"
 #include "renderer/object/DocumentFormat.h"
@@ -269,11 +271,13 @@ void ZubRendererImpl::setImageWriter(ZubRendererImageWriter* a_pWriter) {
 void ZubRendererImpl::doEndText() {
   CError::Info("RENDERER %p: doEndText()", Self());
   if (m_pRecorder != nullptr) m_pRecorder->doEndText();
-  // The end of a text object on the drawing context comes with the text
-  // operations.
+  // Also while recording: the clip of the text object is the page's.
+  if (m_pContext != nullptr) endTextObject(*m_pContext);
 }
 
-ZubRendererGlyphVector* ZubRendererImpl::createGlyphVector(int32_t) { return nullptr; }
+ZubRendererGlyphVector* ZubRendererImpl::createGlyphVector(int32_t a_Count) {
+  return new ZubRendererImplGlyphVector(a_Count);
+}
 
 int32_t ZubRendererImpl::getGlyphBoxes(ZubRendererGlyphVector*, int32_t, double*) { return 0; }
 
