@@ -1,11 +1,13 @@
 package com.zub.kelvu.jobs;
 
+import static com.zub.kelvu.jobs.Cells.intCell;
 import static com.zub.kelvu.jobs.Cells.job;
 import static com.zub.kelvu.jobs.Cells.longCell;
 import static com.zub.kelvu.jobs.Cells.readLong;
 import static com.zub.kelvu.jobs.Cells.readText;
 import static com.zub.kelvu.jobs.Cells.text;
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertTrue;
 
@@ -85,5 +87,74 @@ public class EngineWrappersTest {
     public void tiffPrinterDriver() {
         smoke("tiftrovixApi", "CWRTifTrAPIGetVersionText", "Trovix stand-in 4.2 engine-directory",
                 "ZubTiffTrJobCreate(parent=77) -> 1");
+    }
+
+    // The wrappers of their own shape: their writes, a function called by name and its answer.
+    private long handle;
+
+    private long newHandle(String ident) {
+        byte[][] cells = job("getNewHandle", 0, ident, new byte[0]);
+        assertTrue(run(cells));
+        return readLong(cells[3]);
+    }
+
+    private boolean setText(String ident, String name, String value) {
+        return run(job("setStringProperty", handle, ident, text(name), text(value)));
+    }
+
+    private String readRowText(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        return readString(handle, ident, "CWRExecute");
+    }
+
+    private long readRowNumber(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        byte[][] cells = job("getIntProperty", handle, ident, text("CWRExecute"), new byte[0]);
+        assertTrue(ident + " " + row, run(cells));
+        return readLong(cells[4]);
+    }
+
+    private boolean callRow(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        return run(job("setIntProperty", handle, ident, text("CWRExecute"), intCell(0)));
+    }
+
+    @Test
+    public void mergeRunsOnTheArgumentsWritten() {
+        handle = newHandle("merge");
+        assertTrue(setText("merge", "-o", "out.pdf"));
+        assertTrue(callRow("merge", "CWRMerge"));
+        assertEquals(0, readRowNumber("merge", "CWRMergeGetError"));
+        assertEquals("Merge stand-in 2.3", readRowText("merge", "CWRMergeGetVersionText"));
+        assertTrue(run(job("releaseHandle", handle, "merge")));
+    }
+
+    @Test
+    public void ocrRunsItsJob() {
+        handle = newHandle("ocr");
+        assertTrue(setText("ocr", "OCRInput", "scan.tif"));
+        assertFalse(setText("ocr", "ab", "too short"));
+        assertTrue(callRow("ocr", "CWROcr"));
+        assertEquals("OCR stand-in 4.5", readRowText("ocr", "CWROcrGetVersionText"));
+        assertTrue(run(job("releaseHandle", handle, "ocr")));
+    }
+
+    @Test
+    public void recAnswersItsVersionAndRefusesAStubRunByAWrite() {
+        handle = newHandle("rec");
+        assertEquals(0x0607, readRowNumber("rec", "CWRRecGetVersion"));
+        assertFalse(callRow("rec", "CWRRecDestroy"));
+        assertTrue(run(job("releaseHandle", handle, "rec")));
+    }
+
+    @Test
+    public void padKeepsItsParametersAndCallsItsEngineJob() {
+        handle = newHandle("pad");
+        assertTrue(setText("pad", "Title", "Vertrag"));
+        assertEquals("Vertrag", readString(handle, "pad", "Title"));
+        assertTrue(setText("pad", "SaveTiffToFileFileName", "/tmp/unterschrift.tif"));
+        assertTrue(callRow("pad", "CWRPadSaveTiffToFile"));
+        assertEquals("Pad stand-in 8.9", readRowText("pad", "CWRPadGetVersionText"));
+        assertTrue(run(job("releaseHandle", handle, "pad")));
     }
 }
