@@ -110,28 +110,28 @@
   X(P, doClipPath, (int32_t a_FillRule), (a_FillRule), "RENDERER %p Context %p: doClipPath(%d)", Self(), Ctx(),     \
     a_FillRule)                                                                                                      \
   X(R, doBeginText, (), (), "RENDERER %p: doBeginText()", Self())                                                   \
-  X(R, doCharSpacing, (double a_Spacing), (a_Spacing), "RENDERER %p Context %p: doCharSpacing(%4.3f)", Self(),      \
+  X(C, doCharSpacing, (double a_Spacing), (a_Spacing), "RENDERER %p Context %p: doCharSpacing(%4.3f)", Self(),      \
     Ctx(), a_Spacing)                                                                                                \
-  X(R, doWordSpacing, (double a_Spacing), (a_Spacing), "RENDERER %p Context %p: doWordSpacing(%4.3f)", Self(),      \
+  X(C, doWordSpacing, (double a_Spacing), (a_Spacing), "RENDERER %p Context %p: doWordSpacing(%4.3f)", Self(),      \
     Ctx(), a_Spacing)                                                                                                \
-  X(R, doHorizontalScaling, (double a_Percent), (a_Percent), "RENDERER %p Context %p: doHorizontalScaling(%4.3f)",  \
+  X(C, doHorizontalScaling, (double a_Percent), (a_Percent), "RENDERER %p Context %p: doHorizontalScaling(%4.3f)",  \
     Self(), Ctx(), a_Percent)                                                                                        \
-  X(R, doTextLeading, (double a_Leading), (a_Leading), "RENDERER %p Context %p: doTextLeading(%4.3f)", Self(),      \
+  X(C, doTextLeading, (double a_Leading), (a_Leading), "RENDERER %p Context %p: doTextLeading(%4.3f)", Self(),      \
     Ctx(), a_Leading)                                                                                                \
-  X(R, doTextRenderingMode, (int32_t a_Mode), (a_Mode), "RENDERER %p Context %p: doTextRenderingMode(%d)", Self(),  \
+  X(C, doTextRenderingMode, (int32_t a_Mode), (a_Mode), "RENDERER %p Context %p: doTextRenderingMode(%d)", Self(),  \
     Ctx(), a_Mode)                                                                                                   \
-  X(R, doTextRise, (double a_Rise), (a_Rise), "RENDERER %p Context %p: doTextRise(%4.3f)", Self(), Ctx(), a_Rise)   \
-  X(R, doMoveTextPosition, (double a_Tx, double a_Ty), (a_Tx, a_Ty),                                                \
+  X(C, doTextRise, (double a_Rise), (a_Rise), "RENDERER %p Context %p: doTextRise(%4.3f)", Self(), Ctx(), a_Rise)   \
+  X(C, doMoveTextPosition, (double a_Tx, double a_Ty), (a_Tx, a_Ty),                                                \
     "RENDERER %p Context %p: doMoveTextPosition(%4.3f, %4.3f)", Self(), Ctx(), a_Tx, a_Ty)                           \
-  X(R, doTextMatrix, (double a_A, double a_B, double a_C, double a_D, double a_E, double a_F),                      \
+  X(C, doTextMatrix, (double a_A, double a_B, double a_C, double a_D, double a_E, double a_F),                      \
     (a_A, a_B, a_C, a_D, a_E, a_F),                                                                                  \
     "RENDERER %p Context %p: doTextMatrix(%4.3f, %4.3f, %4.3f, %4.3f, %4.3f, %4.3f)", Self(), Ctx(), a_A, a_B, a_C, \
     a_D, a_E, a_F)                                                                                                   \
-  X(R, doScaleTextMatrix, (double a_Sx, double a_Sy), (a_Sx, a_Sy),                                                 \
+  X(C, doScaleTextMatrix, (double a_Sx, double a_Sy), (a_Sx, a_Sy),                                                 \
     "RENDERER %p Context %p: doScaleTextMatrix(%4.3f, %4.3f)", Self(), Ctx(), a_Sx, a_Sy)                            \
-  X(R, doTextAdvance, (double a_Advance), (a_Advance), "RENDERER %p Context %p: doTextAdvance(%4.3f)", Self(),      \
+  X(C, doTextAdvance, (double a_Advance), (a_Advance), "RENDERER %p Context %p: doTextAdvance(%4.3f)", Self(),      \
     Ctx(), a_Advance)                                                                                                \
-  X(R, doNextLine, (), (), "RENDERER %p Context %p: doNextLine()", Self(), Ctx())                                   \
+  X(C, doNextLine, (), (), "RENDERER %p Context %p: doNextLine()", Self(), Ctx())                                   \
   X(C, setColorStroking, (const double* a_pComponents, int32_t a_Count), (a_pComponents, a_Count),                  \
     "RENDERER %p: setColorStroking(%d colors)", Self(), a_Count)                                                     \
   X(R, setColorStroking, (double a_C1, double a_C2, double a_C3, double a_C4), (a_C1, a_C2, a_C3, a_C4),            \

@@ -75,4 +75,48 @@ TEST_F(RendererTextTest, EndOfTextWithoutFontClearsThePath) {
   EXPECT_NE(m_Trace.text().find("doEndText()"), std::string::npos);
 }
 
+// Each text-state operation changes the current text state as PDF's
+// operators do (the rise stored negated, PDF mode 3 stored as the invisible
+// code), after its trace line.
+TEST_F(RendererTextTest, TextStateOperationsSetTheCurrentTextState) {
+  m_pRenderer->doCharSpacing(1.5);
+  m_pRenderer->doWordSpacing(2.5);
+  m_pRenderer->doHorizontalScaling(50);
+  m_pRenderer->doTextLeading(12);
+  m_pRenderer->doTextRise(2);
+  EXPECT_EQ(State().charSpacing, 1.5);
+  EXPECT_EQ(State().wordSpacing, 2.5);
+  EXPECT_EQ(State().horizontalScaling, 50);
+  EXPECT_EQ(State().leading, 12);
+  EXPECT_EQ(State().rise, -2);
+
+  m_pRenderer->doTextMatrix(2, 0, 0, 2, 10, 20);
+  EXPECT_EQ(State().lineMatrix, Matrix(2, 0, 0, 2, 10, 20));
+  m_pRenderer->doMoveTextPosition(5, 5);
+  EXPECT_EQ(State().lineMatrix, Matrix(2, 0, 0, 2, 20, 30));
+  m_pRenderer->doNextLine();
+  EXPECT_EQ(State().lineMatrix, Matrix(2, 0, 0, 2, 20, 6));
+  EXPECT_EQ(State().textMatrix, State().lineMatrix);
+  m_pRenderer->doScaleTextMatrix(3, 1);
+  EXPECT_EQ(State().textMatrix, Matrix(6, 0, 0, 2, 20, 6));
+  EXPECT_EQ(State().lineMatrix, Matrix(2, 0, 0, 2, 20, 6));
+  // Without a current font the text position stays.
+  m_pRenderer->doTextAdvance(1);
+  EXPECT_EQ(State().textMatrix, Matrix(6, 0, 0, 2, 20, 6));
+  m_pRenderer->doMoveTextPositionSetLeading(100, 100);
+  EXPECT_EQ(State().lineMatrix, Matrix(2, 0, 0, 2, 20, 6));
+
+  for (const auto& [t_PdfMode, t_Stored] : {std::pair{3, 4}, {8, 4}, {7, 8}, {-1, 8}, {0, 0}}) {
+    m_pRenderer->doTextRenderingMode(t_PdfMode);
+    EXPECT_EQ(State().renderingMode, t_Stored) << "PDF mode " << t_PdfMode;
+  }
+  const std::string t_Trace = m_Trace.text();
+  for (const char* t_pLine : {": doCharSpacing(1.500)", ": doTextRise(2.000)", ": doTextRenderingMode(3)",
+                              ": doTextMatrix(2.000, 0.000, 0.000, 2.000, 10.000, 20.000)", ": doNextLine()",
+                              ": doTextAdvance(1.000)"}) {
+    EXPECT_NE(t_Trace.find(t_pLine), std::string::npos) << t_pLine;
+  }
+  EXPECT_EQ(t_Trace.find("doMoveTextPositionSetLeading"), std::string::npos);
+}
+
 }  // namespace
