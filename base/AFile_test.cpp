@@ -16,53 +16,29 @@
 #include <vector>
 
 #include "base/CError.h"
+#include "base/TestErrorState.h"
 #include "transport/TestProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVariable = "KELVU_TEST_FILE_TRACE";
-
-std::string ReadAll(const fs::path& a_Path) {
-  std::ifstream t_In(a_Path, std::ios::binary);
-  std::stringstream t_Text;
-  t_Text << t_In.rdbuf();
-  return t_Text.str();
-}
-
 void WriteAll(const fs::path& a_Path, const std::string& a_Bytes) {
   std::ofstream(a_Path, std::ios::binary) << a_Bytes;
 }
 
-// A temporary directory and an error state whose trace file lies beside it.
-class AFileTest : public ::testing::Test {
+// A directory for the files beside the trace file, traced at the default level.
+class AFileTest : public TestErrorState {
  protected:
   void SetUp() override {
-    m_Dir = fs::temp_directory_path() / ("kelvu-afile-" + std::to_string(getpid()));
-    fs::remove_all(m_Dir);
+    TestErrorState::SetUp();
     fs::create_directories(m_Dir / "files");
-    m_Trace = m_Dir / "test.trc";
-    setenv(kVariable, m_Trace.c_str(), 1);
-    ASSERT_EQ(g_ErrorThreadVar.Init(), 1);
-    ASSERT_EQ(g_ErrorThreadVar.Alloc(), 1);
-    g_ErrorThreadVar.Set(new CError(nullptr, "test", "1", 1, kVariable, static_cast<uint32_t>(gettid()), 't',
-                                    nullptr, 0));
-    ASSERT_EQ(CError::OpenTraceFile(), 1);
   }
-  void TearDown() override {
-    delete g_ErrorThreadVar.Get();
-    g_ErrorThreadVar.Set(nullptr);
-    g_ErrorThreadVar.Free();
-    fs::remove_all(m_Dir);
-  }
+  const char* TraceLevel() const override { return nullptr; }
   std::string PathOf(const char* a_pName) const { return (m_Dir / "files" / a_pName).string(); }
   int32_t CurrentError() const { return CError::Get()->GetCurrentError(); }
   // The trace so far (the file is shared for reading while it is written).
   std::string TraceText() const { return ReadAll(m_Trace); }
-
-  fs::path m_Dir;
-  fs::path m_Trace;
 };
 
 struct ModeCase {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/TestErrorState.h"
 #include "transport/TestProcess.h"
 
 namespace {
@@ -30,16 +31,9 @@ CError* NewError(uint32_t a_ThreadId = ThreadId()) {
   return new CError(nullptr, "ZUB renderer", "1.12.6/MT M11", 0x01120006, kVariable, a_ThreadId, 't', nullptr, 0);
 }
 
-std::string ReadFile(const fs::path& a_Path) {
-  std::ifstream t_In(a_Path, std::ios::binary);
-  std::stringstream t_Text;
-  t_Text << t_In.rdbuf();
-  return t_Text.str();
-}
-
 // The lines of a trace file without their CR LF; a line without CR LF fails.
 std::vector<std::string> TraceLines(const fs::path& a_Path) {
-  const std::string t_Text = ReadFile(a_Path);
+  const std::string t_Text = ReadAll(a_Path);
   std::vector<std::string> t_Lines;
   size_t t_Start = 0;
   for (size_t t_End; (t_End = t_Text.find("\r\n", t_Start)) != std::string::npos; t_Start = t_End + 2) {
@@ -299,7 +293,7 @@ TEST_F(CErrorTest, SymbolicLinkAtTheTracePathIsRefused) {
   ASSERT_EQ(CError::OpenTraceFile(), 1);
   EXPECT_EQ(CError::Get()->GetCurrentError(), 0);
   DropError();
-  EXPECT_EQ(ReadFile(t_Target), "keep");
+  EXPECT_EQ(ReadAll(t_Target), "keep");
   const std::vector<std::string> t_Lines = TraceLines(m_Dir / "render-a.trc");
   ASSERT_GE(t_Lines.size(), 2u);
   EXPECT_TRUE(std::regex_match(Message(t_Lines[0], 1), kHeader));
@@ -357,7 +351,7 @@ TEST_F(CErrorTest, SummaryListsCollectedMessagesAndCounts) {
   CError::ResetSummary();
   ASSERT_EQ(CError::WriteSummary(), 1);
   DropError();
-  const std::string t_Text = ReadFile(t_Path);
+  const std::string t_Text = ReadAll(t_Path);
   const std::string t_Name = t_Path.string();
   const std::string t_Expected = " \r\nSummary:\r\n" + t_Name + " (1): broken 1 \r\n" + t_Name +
                                  " (2): odd \r\n1 error(s), 1 warning(s)\r\n \r\n";
@@ -416,7 +410,7 @@ TEST_F(CErrorTest, ListenerHearsThePathAndNamesTheSummaryOfItsScope) {
     CError::Error("in scope");
   }
   DropError();
-  const std::string t_Text = ReadFile(t_Path);
+  const std::string t_Text = ReadAll(t_Path);
   EXPECT_NE(t_Text.find(" (1): in scope \r\njob 7 - 1 error(s), 0 warning(s)\r\n \r\n"), std::string::npos) << t_Text;
 }
 

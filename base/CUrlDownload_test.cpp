@@ -25,12 +25,11 @@
 #include <vector>
 
 #include "base/CError.h"
+#include "base/TestErrorState.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kTraceVariable = "KELVU_TEST_TRACE";
 
 // Bytes that hold every byte value, zeros among them, in no short period.
 std::string BinaryBytes(size_t a_Count) {
@@ -50,13 +49,6 @@ const std::string& BigBody() {
 const std::string& SmallBody() {
   static const std::string s_Body = BinaryBytes(100000);
   return s_Body;
-}
-
-std::string ReadFile(const fs::path& a_Path) {
-  std::ifstream t_In(a_Path, std::ios::binary);
-  std::stringstream t_Text;
-  t_Text << t_In.rdbuf();
-  return t_Text.str();
 }
 
 void SendAll(int a_Socket, const std::string& a_Bytes) {
@@ -164,22 +156,14 @@ uint16_t RefusedPort() {
   return ntohs(t_Address.sin_port);
 }
 
-class CUrlDownloadTest : public ::testing::Test {
+// The trace at the default level; the temporary directory of its own.
+class CUrlDownloadTest : public TestErrorState {
  protected:
   void SetUp() override {
-    ASSERT_EQ(g_ErrorThreadVar.Init(), 1);
-    ASSERT_EQ(g_ErrorThreadVar.Alloc(), 1);
-    m_Dir = fs::temp_directory_path() / ("kelvu-url-" + std::to_string(getpid()));
-    fs::remove_all(m_Dir);
+    TestErrorState::SetUp();
     m_TempDir = m_Dir / "tmp";
     fs::create_directories(m_TempDir);
     setenv("TMPDIR", m_TempDir.c_str(), 1);
-    m_TracePath = m_Dir / "url.trc";
-    setenv(kTraceVariable, m_TracePath.c_str(), 1);
-    ASSERT_EQ(g_ErrorThreadVar.Set(new CError(nullptr, "ZUB renderer", "1.0", 0x01000000, kTraceVariable,
-                                              static_cast<uint32_t>(gettid()), 't', nullptr, 0)),
-              1);
-    ASSERT_EQ(CError::OpenTraceFile(), 1);
     // The download goes direct: a proxy named here would refuse it.
     for (const char* t_pName : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
       setenv(t_pName, "http://127.0.0.1:9", 1);
@@ -219,26 +203,22 @@ class CUrlDownloadTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    delete g_ErrorThreadVar.Get();
-    g_ErrorThreadVar.Set(nullptr);
-    g_ErrorThreadVar.Free();
-    fs::remove_all(m_Dir);
-    for (const char* t_pName : {"TMPDIR", kTraceVariable, "http_proxy", "https_proxy", "ftp_proxy", "all_proxy",
+    TestErrorState::TearDown();
+    for (const char* t_pName : {"TMPDIR", "http_proxy", "https_proxy", "ftp_proxy", "all_proxy",
                                 "HTTPS_PROXY", "ALL_PROXY"}) {
       unsetenv(t_pName);
     }
   }
 
-  std::string Trace() const { return ReadFile(m_TracePath); }
+  const char* TraceLevel() const override { return nullptr; }
+  std::string Trace() const { return ReadAll(m_Trace); }
   std::vector<fs::path> TempFiles() const {
     std::vector<fs::path> t_Files;
     for (const auto& t_Entry : fs::directory_iterator(m_TempDir)) t_Files.push_back(t_Entry.path());
     return t_Files;
   }
 
-  fs::path m_Dir;
   fs::path m_TempDir;
-  fs::path m_TracePath;
   TestHttpServer m_Server;
 };
 
@@ -273,7 +253,7 @@ TEST_P(CUrlDownloadSuccessTest, WritesTheWholeBodyIntoANewPrivateFile) {
   const fs::path t_Path = static_cast<const char*>(t_Name);
   EXPECT_EQ(t_Path.parent_path(), m_TempDir);
   ExpectPrivateFile(t_Path);
-  EXPECT_TRUE(ReadFile(t_Path) == t_Case.body()) << "the file differs from the served bytes";
+  EXPECT_TRUE(ReadAll(t_Path) == t_Case.body()) << "the file differs from the served bytes";
   EXPECT_EQ(TempFiles().size(), 1u);
 
   const std::vector<std::string> t_Requests = m_Server.Requests();
@@ -437,7 +417,7 @@ TEST_F(CUrlDownloadTest, ASecondDownloadOnTheSameObjectFindsTheRootClosed) {
   EXPECT_EQ(t_Download.Download(m_Server.Url("/big").c_str(), t_Second), 0);
   EXPECT_TRUE(t_Second.IsEmpty());
   EXPECT_EQ(TempFiles(), std::vector<fs::path>{fs::path(static_cast<const char*>(t_First))});
-  EXPECT_TRUE(ReadFile(static_cast<const char*>(t_First)) == SmallBody());
+  EXPECT_TRUE(ReadAll(static_cast<const char*>(t_First)) == SmallBody());
   EXPECT_EQ(m_Server.Requests().size(), 1u);
   EXPECT_NE(Trace().find("ZUBpInternetOpenUrl - Fehler: 43"), std::string::npos);
 }

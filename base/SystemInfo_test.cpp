@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const char* a_pPath) {
-  std::ifstream t_In(a_pPath);
-  std::stringstream t_Text;
-  t_Text << t_In.rdbuf();
-  return t_Text.str();
-}
-
 TEST_F(TraceTest, OsReportShowsTheKernel) {
   struct utsname t_Names;
   ASSERT_EQ(uname(&t_Names), 0);

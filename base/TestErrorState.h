@@ -16,6 +16,14 @@
 
 #include "base/CError.h"
 
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& a_Path) {
+  std::ifstream t_In(a_Path, std::ios::binary);
+  std::stringstream t_Text;
+  t_Text << t_In.rdbuf();
+  return t_Text.str();
+}
+
 // Traces at level DEBUG; NewLines gives the messages written since the last call.
 class TestErrorState : public ::testing::Test {
  protected:
@@ -28,7 +36,8 @@ class TestErrorState : public ::testing::Test {
     ASSERT_NE(mkdtemp(t_Template), nullptr);
     m_Dir = t_Template;
     m_Trace = m_Dir / "test.trc";
-    setenv(kVariable, (m_Trace.string() + ";" + TraceLevel()).c_str(), 1);
+    const char* t_pLevel = TraceLevel();
+    setenv(kVariable, (m_Trace.string() + (t_pLevel != nullptr ? std::string(";") + t_pLevel : "")).c_str(), 1);
     ASSERT_EQ(g_ErrorThreadVar.Set(new CError(nullptr, "test", "1", 1, kVariable, static_cast<uint32_t>(gettid()),
                                               't', nullptr, 0)),
               1);
@@ -42,6 +51,7 @@ class TestErrorState : public ::testing::Test {
     std::filesystem::remove_all(m_Dir);
   }
 
+  // The level named after the file in the variable; none for the default.
   virtual const char* TraceLevel() const { return "DEBUG"; }
 
   // Drops the thread's error state, which closes its trace file.
@@ -60,9 +70,7 @@ class TestErrorState : public ::testing::Test {
   // The messages of a trace file's lines, behind their numbers and times.
   static std::vector<std::string> Lines(const std::filesystem::path& a_Path) {
     static const std::regex s_Prefix(R"(^ *\d+ \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d,\d{3} )");
-    std::ifstream t_In(a_Path, std::ios::binary);
-    std::stringstream t_Text;
-    t_Text << t_In.rdbuf();
+    std::stringstream t_Text(ReadAll(a_Path));
     std::vector<std::string> t_Lines;
     std::string t_Line;
     while (std::getline(t_Text, t_Line)) {
