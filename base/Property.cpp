@@ -170,11 +170,7 @@ CDoubleProperty::CDoubleProperty(const char* a_pName, CPropertySet* a_pSet, doub
     : CProperty(a_pName, a_pSet, kReadable | kWritable), m_Value(a_Value) {}
 
 void CDoubleProperty::Trace() const {
-  if (!CheckReadable()) return;
-  // CEString formats under the C locale; the trace writer may not.
-  CEString t_Value;
-  t_Value.Format("%f", m_Value);
-  CError::Info("Property %s = %s", NameText(), static_cast<const char*>(t_Value));
+  if (CheckReadable()) CError::Info("Property %s = %f", NameText(), m_Value);
 }
 
 void CDoubleProperty::GetNameValueText(CEString& a_Text) const {

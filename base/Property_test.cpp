@@ -445,7 +445,11 @@ TEST_F(PropertyTest, NumberTextsIgnoreADecimalComma) {
   t_Double.GetNameValueText(t_NameValue);
   CStringProperty t_Number("n", &m_Set, "1,5");
   const int32_t t_Long = t_Number.GetLong();
+  NewLines();
+  t_Double.Trace();
+  const std::vector<std::string> t_Lines = NewLines();
   setlocale(LC_ALL, "C");
+  EXPECT_EQ(t_Lines, std::vector<std::string>{"Property d = 2.750000"});
   EXPECT_EQ(t_Double.GetDouble(), 2.75);
   EXPECT_EQ(t_Text, "2.750000");
   EXPECT_EQ(Text(t_NameValue), "d 2.750000");
