@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -563,21 +564,40 @@ bool CEString::StartsWithNoCase(const char* a_pText, int32_t a_Count) const {
   return EqualsFolded(m_pBuffer, a_pText, static_cast<size_t>(a_Count));
 }
 
-int32_t CEString::ToInt() const {
-  // atol of a 32-bit long: saturates instead of wrapping.
-  if (m_Length == 0) return 0;
-  const char* t_p = m_pBuffer;
+namespace {
+
+// atol's reading (white space, one sign, digits, 0 without digits) of a
+// 32-bit long: a_Value saturates instead of wrapping, and the answer says
+// whether the number fitted.
+bool ReadLong(const char* a_pText, int32_t& a_Value) {
+  const char* t_p = a_pText;
   while (IsSpace(*t_p)) ++t_p;
   const bool t_Negative = *t_p == '-';
   if (*t_p == '-' || *t_p == '+') ++t_p;
   int64_t t_Value = 0;
   for (; *t_p >= '0' && *t_p <= '9'; ++t_p) {
     t_Value = t_Value * 10 + (*t_p - '0');
-    if (t_Value > int64_t{INT32_MAX} + 1) t_Value = int64_t{INT32_MAX} + 1;
+    if (t_Value > int64_t{INT32_MAX} + 1) t_Value = int64_t{INT32_MAX} + 2;
   }
   if (t_Negative) t_Value = -t_Value;
-  if (t_Value > INT32_MAX) t_Value = INT32_MAX;
-  return static_cast<int32_t>(t_Value);
+  const bool t_Fits = t_Value >= INT32_MIN && t_Value <= INT32_MAX;
+  a_Value = static_cast<int32_t>(std::clamp<int64_t>(t_Value, INT32_MIN, INT32_MAX));
+  return t_Fits;
+}
+
+}  // namespace
+
+int32_t CEString::ToInt() const {
+  int32_t t_Value = 0;
+  if (m_Length != 0) ReadLong(m_pBuffer, t_Value);
+  return t_Value;
+}
+
+bool CEString::ToLongChecked(int32_t& a_Value) const {
+  int32_t t_Value = 0;
+  if (m_Length != 0 && !ReadLong(m_pBuffer, t_Value)) return false;
+  a_Value = t_Value;
+  return true;
 }
 
 int32_t CEString::ToLong() const { return ToInt(); }

@@ -94,6 +94,8 @@ class CEString {
 
   int32_t ToInt() const;
   int32_t ToLong() const;
+  // ToLong's number, but false (a_Value untouched) for one beyond 32 bits.
+  bool ToLongChecked(int32_t& a_Value) const;
   float ToFloat() const;
   // int16_t and int32_t ("%d"; a "long" of this system is int32_t), int64_t, pointer ("%p").
   CEString& SetNumber(int16_t a_Value) { return SetNumber(static_cast<int32_t>(a_Value)); }

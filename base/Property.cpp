@@ -21,27 +21,12 @@ int32_t RaiseError(int32_t a_Number, int32_t a_Line) {
 
 const char* OrNull(const CEString& a_Text) { return a_Text.GetLength() == 0 ? "(null)" : static_cast<const char*>(a_Text); }
 
-bool IsSpace(char a_Char) { return a_Char == ' ' || (a_Char >= '\t' && a_Char <= '\r'); }
-
-// atol's reading (white space, one sign, digits, 0 without digits), but a
-// number that does not fit 32 bits is refused instead of wrapped.
-bool ReadLong(const char* a_pText, int32_t& a_Value) {
-  const char* t_p = a_pText;
-  while (IsSpace(*t_p)) ++t_p;
-  if (*t_p == '+' && t_p[1] >= '0' && t_p[1] <= '9') ++t_p;
-  int32_t t_Value = 0;
-  const std::from_chars_result t_Result = std::from_chars(t_p, t_p + strlen(t_p), t_Value);
-  if (t_Result.ec == std::errc::result_out_of_range) return false;
-  a_Value = t_Result.ec == std::errc() ? t_Value : 0;
-  return true;
-}
-
 // SetValueText of the whole-number types: the text's number through SetValue.
 int32_t SetNumberText(CProperty& a_Property, const char* a_pText, const char* a_pNullLine) {
   int32_t t_Value = 0;
   if (a_pText == nullptr) {
     CError::Info("%s", a_pNullLine);
-  } else if (!ReadLong(a_pText, t_Value)) {
+  } else if (!CEString(a_pText).ToLongChecked(t_Value)) {
     CError::Warning("Property '%s': '%s' is not a 32-bit number", OrNull(a_Property.GetName()), a_pText);
     return 0;
   }

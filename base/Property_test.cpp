@@ -60,6 +60,7 @@ TEST_F(PropertyTest, TextConversionsBothWays) {
       {"long", nullptr, 1, "0"},
       // Numbers beyond 32 bits are refused, not wrapped; the value stays.
       {"long", "2147483648", 0, "5"},
+      {"long", "-2147483649", 0, "5"},
       {"long", "-99999999999", 0, "5"},
       {"bool", "4294967297", 0, "5"},
       // Doubles carry single precision and print with six decimals.
