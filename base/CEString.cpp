@@ -1,7 +1,5 @@
 #include "base/CEString.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "base/CodePageTables.h"
+#include "platform/ClassicLocale.h"
 
 namespace {
 
@@ -66,24 +65,6 @@ bool IsSpace(char a_Char) {
 char FoldAscii(char a_Char) {
   return (a_Char >= 'A' && a_Char <= 'Z') ? static_cast<char>(a_Char - 'A' + 'a') : a_Char;
 }
-
-// Number texts must not follow the process locale (a Java VM sets one), so
-// conversions run with the C locale on the calling thread.
-class CCLocaleScope {
- public:
-  CCLocaleScope() {
-    static const locale_t s_CLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (s_CLocale != static_cast<locale_t>(nullptr)) m_Previous = uselocale(s_CLocale);
-  }
-  ~CCLocaleScope() {
-    if (m_Previous != static_cast<locale_t>(nullptr)) uselocale(m_Previous);
-  }
-  CCLocaleScope(const CCLocaleScope&) = delete;
-  CCLocaleScope& operator=(const CCLocaleScope&) = delete;
-
- private:
-  locale_t m_Previous = static_cast<locale_t>(nullptr);
-};
 
 uint32_t CountOf(const char* a_pText) {
   if (a_pText == nullptr) return 0;
@@ -606,7 +587,7 @@ float CEString::ToFloat() const {
   if (m_Length == 0) return 0.0f;
   double t_Value;
   {
-    CCLocaleScope t_Scope;
+    platform::ClassicLocaleScope t_Scope;
     t_Value = strtod(m_pBuffer, nullptr);
   }
   // Rounding to nearest: only from 2^128 - 2^103 (half a unit above FLT_MAX)
@@ -656,7 +637,7 @@ int CEString::FormatV(const char* a_pFormat, va_list a_Args) {
   int t_Result = -1;
   t_Text[0] = '\0';
   if (a_pFormat != nullptr) {
-    CCLocaleScope t_Scope;
+    platform::ClassicLocaleScope t_Scope;
     t_Result = vsnprintf(t_Text, sizeof t_Text, a_pFormat, a_Args);
   }
   if (t_Result < 0) t_Text[0] = '\0';
