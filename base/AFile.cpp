@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/CError.h"
+#include "base/Utility.h"
 #include "platform/SystemError.h"
 
 namespace {
@@ -23,26 +24,6 @@ constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 
 const char* OrNull(const char* a_pText, const char* a_pNull) { return a_pText != nullptr ? a_pText : a_pNull; }
-
-// The format with each "%s" replaced by the next of the two texts and "%%" by
-// '%'; any other character is copied, so a stray '%' in a file name is safe.
-CEString FillFormat(const char* a_pFormat, const char* a_pFirst, const char* a_pSecond) {
-  CEString t_Text;
-  const char* t_Texts[2] = {a_pFirst, a_pSecond};
-  int t_Next = 0;
-  for (const char* p = a_pFormat; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      t_Text += t_Next < 2 ? t_Texts[t_Next++] : "";
-      ++p;
-    } else if (p[0] == '%' && p[1] == '%') {
-      t_Text += '%';
-      ++p;
-    } else {
-      t_Text += *p;
-    }
-  }
-  return t_Text;
-}
 
 int64_t Distance(uint32_t a_Low, int32_t a_High) {
   return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(a_High)) << 32) | a_Low);

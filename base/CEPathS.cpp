@@ -46,26 +46,6 @@ void RaiseDirectoryError(int32_t a_Line) { CError::SetError(kDirectoryError, kSo
 CEString RuntimeErrorText(int a_Code) { return CEString(platform::SystemErrorText(a_Code).c_str()); }
 CEString SystemErrorText(int a_Code) { return GetSystemErrorText(static_cast<uint32_t>(a_Code)); }
 
-// A message format of this unit with its two "%s" filled. The formats come
-// from callers, so they are never handed to printf themselves.
-CEString FillFormat(const char* a_pFormat, const char* a_pFirst, const char* a_pSecond) {
-  CEString t_Text;
-  const char* t_pArguments[2] = {a_pFirst, a_pSecond};
-  int t_Used = 0;
-  for (const char* t_p = a_pFormat; *t_p != '\0'; ++t_p) {
-    if (t_p[0] == '%' && t_p[1] == 's' && t_Used < 2) {
-      t_Text += OrNull(t_pArguments[t_Used++]);
-      ++t_p;
-    } else if (t_p[0] == '%' && t_p[1] == '%') {
-      t_Text += '%';
-      ++t_p;
-    } else {
-      t_Text += *t_p;
-    }
-  }
-  return t_Text;
-}
-
 // Error 118 and the message filled with the text and the error's text. The
 // system's error stays for the caller, whatever writing the trace does.
 int32_t FailWith(int32_t a_Line, const char* a_pFormat, const char* a_pText, int a_Error,

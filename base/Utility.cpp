@@ -218,6 +218,25 @@ int32_t FormatPdfDateWithOffset(CEString& a_Result, const struct tm* a_pTime) {
   return 1;
 }
 
+CEString FillFormat(const char* a_pFormat, const char* a_pFirst, const char* a_pSecond) {
+  CEString t_Text;
+  const char* t_pTexts[2] = {a_pFirst, a_pSecond};
+  int t_Used = 0;
+  for (const char* t_p = a_pFormat; *t_p != '\0'; ++t_p) {
+    if (t_p[0] == '%' && t_p[1] == 's' && t_Used < 2) {
+      const char* t_pNext = t_pTexts[t_Used++];
+      t_Text += t_pNext != nullptr ? t_pNext : "(null)";
+      ++t_p;
+    } else if (t_p[0] == '%' && t_p[1] == '%') {
+      t_Text += '%';
+      ++t_p;
+    } else {
+      t_Text += *t_p;
+    }
+  }
+  return t_Text;
+}
+
 CEString MakeUpperText(const char* a_pText) {
   CEString t_Text(a_pText);
   t_Text.MakeUpper();

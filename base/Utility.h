@@ -47,6 +47,12 @@ CEString FormatPdfDate(const struct tm& a_Time);
 // null), with the offset that local time has. Always 1.
 int32_t FormatPdfDateWithOffset(CEString& a_Result, const struct tm* a_pTime);
 
+// The format with its first two "%s" filled with the texts (a null one as
+// "(null)") and "%%" as '%'; everything else is copied, a stray '%' or a
+// further "%s" too. For message formats of file and path errors, whose texts
+// hold names that printf must never see as directives.
+CEString FillFormat(const char* a_pFormat, const char* a_pFirst, const char* a_pSecond);
+
 // A copy upper-cased through the Windows-1252 case table.
 CEString MakeUpperText(const char* a_pText);
 // The first position in [start, end) where the whole pattern lies within the

@@ -124,6 +124,23 @@ TEST(UtilityTest, HexTexts) {
   EXPECT_STREQ(GetNibbleBits(15), "1111");
 }
 
+TEST(UtilityTest, FillFormatTakesTheTextsAsTheyAre) {
+  struct Case {
+    const char* format;
+    const char* first;
+    const char* second;
+    const char* expected;
+  } const t_Cases[] = {
+      {"Cannot read the file %s: %s.", "/tmp/a%n%s", "No such file", "Cannot read the file /tmp/a%n%s: No such file."},
+      {"100%% of %s", nullptr, "x", "100% of (null)"},
+      {"%s %s %s %d", "a", "b", "a b %s %d"},
+      {"trailing %", "a", "b", "trailing %"},
+  };
+  for (const Case& t_Case : t_Cases) {
+    EXPECT_STREQ(FillFormat(t_Case.format, t_Case.first, t_Case.second), t_Case.expected) << t_Case.format;
+  }
+}
+
 TEST(UtilityTest, Ucs2ToAnsi) {
   const char16_t t_Units[] = {u'A', 0x00E4, 0x20AC, 0x2122, 0x0178, 0x4E00, 0x0081, 0, u'Z'};
   char t_Out[10];
