@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "renderer/values/Geometry.h"
 
@@ -34,5 +35,7 @@ struct TextState {
   // 0 fill to 9 stroke-fill-clip (textRenderingModeFromName); -1 draws nothing.
   int32_t renderingMode = 0;
   double fontSize = 10.0;
-  ZubRendererImplFont* font = nullptr;  // not owned
+  // Shared with the font cache, so that a font evicted while a text state
+  // (current or saved) holds it stays until the state lets it go.
+  std::shared_ptr<ZubRendererImplFont> font;
 };

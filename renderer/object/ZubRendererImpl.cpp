@@ -17,7 +17,10 @@
 #include "renderer/fonts/Glyphs.h"
 #include "renderer/include/ZubRendererGlyphVector.h"
 #include "renderer/include/ZubRendererResource.h"
+#include "renderer/include/ZubRendererResourceCallback.h"
+#include "renderer/object/MissingResources.h"
 #include "renderer/object/DocumentFormat.h"
+#include "renderer/object/ImageDrawing.h"
 #include "renderer/object/RendererGlobal.h"
 #include "renderer/object/ZubRendererPath.h"
 #include "renderer/values/BlendMode.h"
@@ -30,6 +33,11 @@ constexpr int32_t kGetPropertyLine = 1233;
 constexpr int32_t kInvalidPropertyName = 99;
 // cairo's largest image surface, in pixels along either side.
 constexpr double kMaxSurfaceSide = 32767.0;
+// Entries of the image, font, panel and glyph caches.
+constexpr int32_t kImageCacheSize = 107;
+constexpr int32_t kFontCacheSize = 61;
+constexpr int32_t kPanelCacheSize = 97;
+constexpr int32_t kGlyphCacheSize = 97;
 
 // The copy rule of the status texts: at most size - 1 characters, the last
 // byte of the buffer NUL.
@@ -59,7 +67,11 @@ const CPropertySet* ThreadDefaults() {
 
 }  // namespace
 
-ZubRendererImpl::ZubRendererImpl() {
+ZubRendererImpl::ZubRendererImpl()
+    : m_GlyphCache(createMissingGlyph, kGlyphCacheSize),
+      m_PanelCache(createMissingPanel, kPanelCacheSize),
+      m_FontCache(createMissingFont, kFontCacheSize),
+      m_ImageCache(createMissingImage, kImageCacheSize) {
   if (const CPropertySet* t_pDefaults = ThreadDefaults()) m_Properties.CopyValues(*t_pDefaults);
 }
 
@@ -132,7 +144,9 @@ void ZubRendererImpl::getLastErrorText(char* a_pBuffer, uint32_t a_Size) {
 
 ZubRendererResource* ZubRendererImpl::createResource(int32_t a_Type) {
   CError::Info("RENDERER %p: createResource(%d)", Self(), a_Type);
-  // Panels and images come with the resource classes.
+  if (a_Type == ZubRendererResource::kPanel) return new ZubRendererImplPanel();
+  // The caller's image survives being drawn.
+  if (a_Type == ZubRendererResource::kImage) return new ZubRendererImplImage(true);
   return nullptr;
 }
 
@@ -140,9 +154,10 @@ void ZubRendererImpl::startResource(ZubRendererResource* a_pResource) {
   CError::Info("RENDERER %p: startResource(%p)", Self(), static_cast<void*>(a_pResource));
   if (a_pResource == nullptr || a_pResource->type() != ZubRendererResource::kPanel) return;
   m_RecorderStack.Add(m_pRecorder);
-  // The panel's recorder comes with the panel class; until then a panel
-  // records nothing.
-  m_pRecorder = nullptr;
+  // A panel of the caller's own class, or one without a recording yet,
+  // records nothing: its operations draw at once.
+  auto* t_pPanel = dynamic_cast<ZubRendererImplPanel*>(a_pResource);
+  m_pRecorder = t_pPanel != nullptr ? t_pPanel->recorder() : nullptr;
 }
 
 void ZubRendererImpl::endResource(ZubRendererResource* a_pResource) {
@@ -156,6 +171,11 @@ void ZubRendererImpl::endResource(ZubRendererResource* a_pResource) {
 void ZubRendererImpl::setResourceCallback(ZubRendererResourceCallback* a_pCallback) {
   CError::Info("RENDERER %p: setResourceCallback(0x%" PRIxPTR ")", Self(), reinterpret_cast<uintptr_t>(a_pCallback));
   m_pCallback = a_pCallback;
+  m_ImageCache.setCallback(a_pCallback);
+  m_FontCache.setCallback(a_pCallback);
+  m_FontCache.setOwner(this);
+  m_PanelCache.setCallback(a_pCallback);
+  m_GlyphCache.setCallback(a_pCallback);
 }
 
 void ZubRendererImpl::setResources(uintptr_t a_Resources) {
@@ -283,7 +303,9 @@ int32_t ZubRendererImpl::getGlyphBoxes(ZubRendererGlyphVector*, int32_t, double*
 
 int32_t ZubRendererImpl::doDrawText(const char* a_pText, int32_t a_Length) {
   if (m_pRecorder != nullptr) return m_pRecorder->doDrawText(a_pText, a_Length);
-  return 0;
+  const std::shared_ptr<ZubRendererImplFont> t_pFont = currentFont();
+  if (m_pCallback == nullptr || t_pFont == nullptr) return 0;
+  return m_pCallback->drawText(t_pFont->fontHandle(), a_pText, a_Length);
 }
 
 void ZubRendererImpl::doDrawGlyphs(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
@@ -301,10 +323,28 @@ int32_t ZubRendererImpl::mapCharacter(const char*, int32_t, uint16_t*, uint16_t*
 
 void ZubRendererImpl::drawImage(ZubRendererImageResource* a_pImage) {
   CError::Info("RENDERER %p Context %p: rendering image %p", Self(), Ctx(), static_cast<void*>(a_pImage));
+  // Only the renderer's own images have pixels to draw; one whose keep flag
+  // is clear (an inline image) is done afterwards.
+  auto* t_pImage = dynamic_cast<ZubRendererImplImage*>(a_pImage);
+  if (t_pImage == nullptr) return;
+  drawImageBuffers(*this, t_pImage->image(), t_pImage->mask(), t_pImage->matrix());
+  if (!t_pImage->keep()) delete t_pImage;
 }
 
 void ZubRendererImpl::drawImage(uintptr_t a_First, uintptr_t a_Second) {
   CError::Info("RENDERER %p: drawImage(%p,%p)", Self(), Handle(a_First), Handle(a_Second));
+  if (m_pCallback == nullptr) return;
+  // Loaded now, also while recording: the recording keeps the image.
+  const bool t_Recording = m_pRecorder != nullptr;
+  auto* t_pImage = new ZubRendererImplImage(t_Recording);
+  m_pCallback->loadInlineImage(a_First, a_Second, t_pImage);
+  // The callback may have ended the recording meanwhile.
+  if (m_pRecorder != nullptr && t_Recording) {
+    m_pRecorder->drawImage(t_pImage);
+    return;
+  }
+  drawImage(static_cast<ZubRendererImageResource*>(t_pImage));
+  if (t_Recording) delete t_pImage;
 }
 
 // Each routed operation: its trace line, then the recorder of the panel

@@ -10,9 +10,11 @@
 
 #include "base/CPointerArray.h"
 #include "renderer/include/ZubRenderer.h"
-#include "renderer/object/RendererOperations.h"
+#include "renderer/resources/RendererOperations.h"
 #include "renderer/object/RendererPathOperations.h"
 #include "renderer/object/RendererProperties.h"
+#include "renderer/resources/LruResourceCache.h"
+#include "renderer/resources/Resources.h"
 #include "renderer/values/Geometry.h"
 
 class DrawingContext;
@@ -87,6 +89,12 @@ class ZubRendererImpl : public ZubRenderer {
   ZubRendererResourceCallback* resourceCallback() const { return m_pCallback; }
   bool snapsClips() const { return m_SnapClips != 0; }
   bool buffersPaths() const { return m_BufferPaths != 0; }
+  // The current text state's font; none without a drawing context.
+  std::shared_ptr<ZubRendererImplFont> currentFont() const;
+
+  // Panels drawn inside panels deeper than this are not drawn: a panel that
+  // draws itself would never end.
+  static constexpr int32_t kMaxPanelDepth = 32;
 
  private:
   const void* Self() const { return this; }
@@ -121,4 +129,12 @@ class ZubRendererImpl : public ZubRenderer {
   uint8_t m_BufferPaths = 1;
   CRendererPropertySet m_Properties{false};
   std::unique_ptr<ZubRendererPath> m_pPath;
+  // Destroyed first, in this order (image, font, panel, glyph), as they are
+  // declared last.
+  LruResourceCache<ZubRendererImplPanel> m_GlyphCache;
+  LruResourceCache<ZubRendererImplPanel> m_PanelCache;
+  LruResourceCache<ZubRendererImplFont> m_FontCache;
+  LruResourceCache<ZubRendererImplImage> m_ImageCache;
+  // Panels being replayed, innermost last.
+  int32_t m_PanelDepth = 0;
 };

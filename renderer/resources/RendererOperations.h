@@ -1,7 +1,8 @@
 // The renderer object's routed operations as data: for each, its routing
 // kind, name, parameters, arguments, its trace line's format and the values
-// that line shows. ZubRendererImpl generates these operations from the list;
-// the others, whose work is their own, it writes out.
+// that line shows. ZubRendererImpl generates these operations from the list,
+// and the panel recorder (ZubRendererImplMacro) its commands; the others,
+// whose work is their own, both write out.
 //
 // Routing kinds:
 //   R  forwarded to the current recorder when a panel is being recorded,
@@ -156,10 +157,10 @@
     "RENDERER %p: setColorspaceNonstroking(%p)", Self(), Handle(a_ColorSpace))                                       \
   X(C, setColorspaceNonstroking, (const char* a_pName), (a_pName), "RENDERER %p: setColorspaceNonstroking(%s)",     \
     Self(), Name(a_pName))                                                                                           \
-  X(R, drawObject, (const char* a_pName), (a_pName), "RENDERER %p: drawObject(%s)", Self(), Name(a_pName))          \
-  X(R, drawContainer, (uintptr_t a_Panel), (a_Panel), "RENDERER %p: drawContainer(%p)", Self(), Handle(a_Panel))    \
-  X(R, drawImage, (uintptr_t a_Image), (a_Image), "RENDERER %p: drawImage(%p)", Self(), Handle(a_Image))            \
-  X(R, setFont, (uintptr_t a_Font, double a_Size), (a_Font, a_Size), "RENDERER %p: setFont(%p, %4.3f)", Self(),     \
+  X(C, drawObject, (const char* a_pName), (a_pName), "RENDERER %p: drawObject(%s)", Self(), Name(a_pName))          \
+  X(C, drawContainer, (uintptr_t a_Panel), (a_Panel), "RENDERER %p: drawContainer(%p)", Self(), Handle(a_Panel))    \
+  X(C, drawImage, (uintptr_t a_Image), (a_Image), "RENDERER %p: drawImage(%p)", Self(), Handle(a_Image))            \
+  X(C, setFont, (uintptr_t a_Font, double a_Size), (a_Font, a_Size), "RENDERER %p: setFont(%p, %4.3f)", Self(),     \
     Handle(a_Font), a_Size)                                                                                          \
-  X(R, setFont, (const char* a_pName, double a_Size), (a_pName, a_Size), "RENDERER %p: setFont(%s, %4.3f)", Self(), \
+  X(C, setFont, (const char* a_pName, double a_Size), (a_pName, a_Size), "RENDERER %p: setFont(%s, %4.3f)", Self(), \
     Name(a_pName), a_Size)
