@@ -27,6 +27,11 @@ bool CairoKeeps(const Matrix& a_Matrix) {
   return IsFinite(a_Matrix) && std::isfinite(t_Determinant) && t_Determinant != 0.0;
 }
 
+// cairo's device coordinates are fixed-point numbers within about 2^23.
+constexpr double kMaxDeviceRadius = 16777216.0;
+// Arcs of more turns than this are drawn with one turn.
+constexpr double kMaxTurns = 4.0;
+
 bool AllFinite(std::initializer_list<double> a_Values) {
   return std::all_of(a_Values.begin(), a_Values.end(), [](double a_Value) { return std::isfinite(a_Value); });
 }
@@ -122,24 +127,43 @@ bool DrawingContext::closeFrame(const char* a_pOperation, Frame a_Kind) {
   return true;
 }
 
-void DrawingContext::rectangle(double a_X, double a_Y, double a_Width, double a_Height) {
-  cairo_rectangle(cr(), a_X, a_Y, a_Width, a_Height);
+bool DrawingContext::acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values) {
+  // cairo turns such values into arbitrary fixed-point coordinates.
+  return AllFinite(a_Values) || refuse(a_pOperation, "a coordinate is no finite number");
 }
 
-void DrawingContext::moveTo(double a_X, double a_Y) { cairo_move_to(cr(), a_X, a_Y); }
+void DrawingContext::rectangle(double a_X, double a_Y, double a_Width, double a_Height) {
+  if (acceptsPoints("rectangle", {a_X, a_Y, a_Width, a_Height, a_X + a_Width, a_Y + a_Height})) {
+    cairo_rectangle(cr(), a_X, a_Y, a_Width, a_Height);
+  }
+}
+
+void DrawingContext::moveTo(double a_X, double a_Y) {
+  if (acceptsPoints("moveTo", {a_X, a_Y})) {
+    cairo_move_to(cr(), a_X, a_Y);
+  }
+}
 
 void DrawingContext::relMoveTo(double a_Dx, double a_Dy) {
   if (!cairo_has_current_point(cr())) {
     refuse("relMoveTo", "no current point");
     return;
   }
-  cairo_rel_move_to(cr(), a_Dx, a_Dy);
+  if (acceptsPoints("relMoveTo", {a_Dx, a_Dy})) {
+    cairo_rel_move_to(cr(), a_Dx, a_Dy);
+  }
 }
 
-void DrawingContext::lineTo(double a_X, double a_Y) { cairo_line_to(cr(), a_X, a_Y); }
+void DrawingContext::lineTo(double a_X, double a_Y) {
+  if (acceptsPoints("lineTo", {a_X, a_Y})) {
+    cairo_line_to(cr(), a_X, a_Y);
+  }
+}
 
 void DrawingContext::curveTo(double a_X1, double a_Y1, double a_X2, double a_Y2, double a_X3, double a_Y3) {
-  cairo_curve_to(cr(), a_X1, a_Y1, a_X2, a_Y2, a_X3, a_Y3);
+  if (acceptsPoints("curveTo", {a_X1, a_Y1, a_X2, a_Y2, a_X3, a_Y3})) {
+    cairo_curve_to(cr(), a_X1, a_Y1, a_X2, a_Y2, a_X3, a_Y3);
+  }
 }
 
 void DrawingContext::setDash(const double* a_pDashes, int32_t a_Count, double a_Offset) {
@@ -744,16 +768,19 @@ void DrawingContext::curveTo13(double a_X1, double a_Y1, double a_X3, double a_Y
 
 void DrawingContext::ellipticArc(double a_Cx, double a_Cy, double a_Rx, double a_Ry, double a_Angle1,
                                  double a_Angle2) {
-  if (!AllFinite({a_Cx, a_Cy, a_Rx, a_Ry, a_Angle1, a_Angle2})) {
+  if (!AllFinite({a_Cx, a_Cy, a_Rx, a_Ry, a_Angle1, a_Angle2, a_Angle2 - a_Angle1})) {
     refuse("ellipticArc", "a value is no finite number");
     return;
   }
   const Matrix t_Ellipse(a_Rx, 0, 0, a_Ry, a_Cx, a_Cy);
   const Matrix t_Ctm = getCtm();
-  if (!CairoKeeps(t_Ellipse) || !CairoKeeps(multiplyMatrix(t_Ellipse, t_Ctm))) {
-    // cairo cannot map the unit circle onto it; the arc degenerates to a
-    // line over which it would run, from its start to its end.
-    refuse("ellipticArc", "the ellipse has no area");
+  const bool t_HasArea = CairoKeeps(t_Ellipse) && CairoKeeps(multiplyMatrix(t_Ellipse, t_Ctm));
+  // cairo flattens an arc into pieces by its device size and its turns; an
+  // ellipse far beyond its coordinates would take pieces without end.
+  if (!t_HasArea || largestStretch(multiplyMatrix(t_Ellipse, t_Ctm)) > kMaxDeviceRadius) {
+    // The arc degenerates to a line over which it would run, from its start
+    // to its end.
+    refuse("ellipticArc", t_HasArea ? "the ellipse lies beyond the device's coordinates" : "the ellipse has no area");
     const double t_StartX = a_Cx + a_Rx * std::cos(a_Angle1);
     const double t_StartY = a_Cy + a_Ry * std::sin(a_Angle1);
     if (hasCurrentPoint()) {
@@ -763,6 +790,11 @@ void DrawingContext::ellipticArc(double a_Cx, double a_Cy, double a_Rx, double a
     }
     lineTo(a_Cx + a_Rx * std::cos(a_Angle2), a_Cy + a_Ry * std::sin(a_Angle2));
     return;
+  }
+  if (a_Angle2 - a_Angle1 > kMaxTurns * 2.0 * M_PI) {
+    // The turns beyond the first draw over it; the end stays.
+    CError::Warning("DrawingContext::ellipticArc: an arc of %g turns is drawn with one", (a_Angle2 - a_Angle1) / (2.0 * M_PI));
+    a_Angle2 = a_Angle1 + 2.0 * M_PI + std::fmod(a_Angle2 - a_Angle1, 2.0 * M_PI);
   }
   // Only the user-space matrix changes for the arc: the path keeps the arc
   // in device space, and nothing else of the state is touched.

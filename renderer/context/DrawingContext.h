@@ -8,13 +8,15 @@
 // without its start (saves and groups are counted in the order they nest),
 // invalid dashes, a relative move without a current point, null or failed
 // sources, masks and font faces, negative glyph counts, line widths and
-// tolerances that are no number, an arc whose ellipse has no area.
+// tolerances that are no number, coordinates that are no finite number, an
+// arc whose ellipse has no area or lies beyond cairo's coordinates.
 #pragma once
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "renderer/context/BaseDrawingContext.h"
@@ -239,6 +241,7 @@ class DrawingContext : public BaseDrawingContext {
   bool acceptsSurface(const char* a_pOperation, cairo_surface_t* a_pSurface);
   bool acceptsObject(const char* a_pOperation, bool a_Present, cairo_status_t a_Status);
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
+  bool acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values);
   void strokeOnePixelAtLeast(bool a_Close);
   // Ends what a page left open (groups are composited, saves restored), so
   // that the page shows its content and the next page starts on the page.

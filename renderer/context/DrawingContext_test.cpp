@@ -273,6 +273,11 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"arc of radius 0", [](DrawingContext& a_C) { a_C.ellipticArc(1, 1, 0, 2, 0, 1); }},
       {"arc too small for the matrix", [](DrawingContext& a_C) { a_C.ellipticArc(1, 1, 1e-200, 1e-200, 0, 1); }},
       {"arc at infinity", [](DrawingContext& a_C) { a_C.pie(INFINITY, 1, 1, 1, 0, 1); }},
+      {"move to NaN", [](DrawingContext& a_C) { a_C.moveTo(NAN, 1); }},
+      {"line to infinity", [](DrawingContext& a_C) { a_C.lineTo(1, -INFINITY); }},
+      {"rectangle beyond doubles", [](DrawingContext& a_C) { a_C.rectangle(1e308, 0, 1e308, 1); }},
+      {"ellipse beyond the device", [](DrawingContext& a_C) { a_C.ellipse(0, 0, 1e300, 1); }},
+      {"arc whose turns are no number", [](DrawingContext& a_C) { a_C.ellipticArc(0, 0, 1, 1, -1e308, 1e308); }},
       {"transparency group end without group", [](DrawingContext& a_C) { a_C.endTransparencyGroup(); }},
       {"graphics state restored without save",
        [](DrawingContext& a_C) {

@@ -13,7 +13,7 @@
 #include "renderer/context/testing/PngFile.h"
 #include "renderer/context/testing/Tools.h"
 #include "renderer/context/testing/TraceCapture.h"
-#include "renderer/include/ZubRendererResourceCallback.h"
+#include "renderer/object/testing/QuietCallback.h"
 #include "renderer/object/RendererGlobal.h"
 #include "renderer/object/ZubRendererImpl.h"
 #include "renderer/object/ZubRendererPath.h"
@@ -193,22 +193,13 @@ TEST_F(GraphicsTest, AMatrixIsConcatenatedAsPdfsCm) {
 
 // The caller's answers, as a test writes them: colour spaces are numbered,
 // their colours turned into gray through the renderer.
-class ColourCallback : public ZubRendererResourceCallback {
+class ColourCallback : public testing_graphics::QuietCallback {
  public:
   explicit ColourCallback(ZubRenderer* a_pRenderer) : m_pRenderer(a_pRenderer) {}
-  void loadFont(uintptr_t, ZubRendererFontResource*) override {}
-  void loadPanel(uintptr_t, ZubRendererPanelResource*) override {}
-  void loadInlineImage(uintptr_t, uintptr_t, ZubRendererImageResource*) override {}
-  void loadImage(uintptr_t, ZubRendererImageResource*) override {}
-  void loadGlyph(uintptr_t, ZubRendererPanelResource*) override {}
-  uintptr_t findFont(uintptr_t, const char*) override { return 0; }
   uintptr_t findColorSpace(uintptr_t a_Resources, const char* a_pName) override {
     calls.push_back("findColorSpace " + std::to_string(a_Resources) + " " + a_pName);
     return std::string(a_pName) == "CS0" ? 7 : 0;
   }
-  uintptr_t findObject(uintptr_t, const char*, int32_t*) override { return 0; }
-  uintptr_t findGlyph(uintptr_t, int32_t) override { return 0; }
-  int32_t drawText(uintptr_t, const char*, int32_t) override { return 0; }
   void setColorStroking(uintptr_t a_Space, const double* a_pComponents, int32_t a_Count) override {
     calls.push_back("setColorStroking " + std::to_string(a_Space) + " " + std::to_string(a_Count));
     m_pRenderer->setColorStroking(a_pComponents[0]);
