@@ -17,8 +17,8 @@
 #include "renderer/context/testing/PngFile.h"
 #include "renderer/context/testing/Tools.h"
 #include "renderer/context/testing/TraceCapture.h"
-#include "renderer/object/RendererGlobal.h"
 #include "renderer/object/ZubRendererImpl.h"
+#include "renderer/object/testing/RendererThread.h"
 #include "renderer/resources/ImageBuffer.h"
 
 namespace {
@@ -74,21 +74,11 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 class ImageDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_RendererGlobalThreadVar.Init();
-    ASSERT_EQ(g_RendererGlobalThreadVar.Alloc(), 1);
-    g_RendererGlobalThreadVar.Set(new CRendererGlobal(reinterpret_cast<const void*>(&testing_tools::RunTool)));
-    m_pRenderer = new ZubRendererImpl();
+    m_pRenderer = std::make_unique<ZubRendererImpl>();
     ASSERT_NE(m_pRenderer->setProperty("TiffResolution", "72"), 0);
   }
-  void TearDown() override {
-    delete m_pRenderer;
-    delete g_RendererGlobalThreadVar.Get();
-    g_RendererGlobalThreadVar.Set(nullptr);
-    g_RendererGlobalThreadVar.Free();
-  }
 
-  // One 60 x 50 page; the page's own matrix is turned into a top-down one,
-  // so that image rows and page rows run alike.
+  // One 60 x 50 page, whose user space runs from the top left corner down.
   void StartPage(const char* a_pFormat, const char* a_pImageAlign) {
     for (const std::string& t_Name : m_Directory.names()) std::filesystem::remove(m_Directory.file(t_Name));
     ASSERT_NE(m_pRenderer->setProperty("ImageAlign", a_pImageAlign), 0);
@@ -112,9 +102,10 @@ class ImageDrawingTest : public ::testing::Test {
     return testing_png::ReadPng(m_Directory.file("page.png"));
   }
 
+  testing_renderer::RendererThread m_Thread;
   testing_trace::TraceCapture m_Trace;
   ScratchDirectory m_Directory{"renderer-images"};
-  ZubRendererImpl* m_pRenderer = nullptr;
+  std::unique_ptr<ZubRendererImpl> m_pRenderer;
 };
 
 TEST_F(ImageDrawingTest, PixelGridMapsThroughTheImageMatrix) {
