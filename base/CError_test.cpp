@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVariable = "KELVU_TEST_TRACE";
+constexpr const char* kVariable = kTestTraceVariable;
 
 uint32_t ThreadId() { return static_cast<uint32_t>(gettid()); }
 
@@ -62,22 +62,9 @@ std::vector<std::string> Messages(const fs::path& a_Path) {
 
 const std::regex kHeader(R"(ZUB renderer Version 1\.12\.6/MT M11 \(0x01120006\) vom [A-Z][a-z]{2} [ 1-3]\d \d{4}, \d\d:\d\d:\d\d)");
 
-class CErrorTest : public ::testing::Test {
+// Each test names its own trace file and makes the error state itself.
+class CErrorTest : public TestErrorSlot {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(g_ErrorThreadVar.Init(), 1);
-    ASSERT_EQ(g_ErrorThreadVar.Alloc(), 1);
-    m_Dir = fs::temp_directory_path() / ("kelvu-trace-" + std::to_string(getpid()));
-    fs::remove_all(m_Dir);
-    fs::create_directories(m_Dir);
-    unsetenv(kVariable);
-  }
-  void TearDown() override {
-    DropError();
-    g_ErrorThreadVar.Free();
-    fs::remove_all(m_Dir);
-    unsetenv(kVariable);
-  }
   // Points the variable at a_Name in the test directory.
   fs::path Configure(const char* a_pName, const char* a_pLevel = nullptr) {
     const fs::path t_Path = m_Dir / a_pName;
@@ -87,12 +74,7 @@ class CErrorTest : public ::testing::Test {
     return t_Path;
   }
   void InstallError() { ASSERT_EQ(g_ErrorThreadVar.Set(NewError()), 1); }
-  void DropError() {
-    delete g_ErrorThreadVar.Get();
-    g_ErrorThreadVar.Set(nullptr);
-  }
-
-  fs::path m_Dir;
+  void DropError() { CloseTrace(); }
 };
 
 TEST_F(CErrorTest, TraceFileFromTheVariableHasHeaderAndNumberedLines) {

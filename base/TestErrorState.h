@@ -24,10 +24,15 @@ inline std::string ReadAll(const std::filesystem::path& a_Path) {
   return t_Text.str();
 }
 
-// Traces at level DEBUG; NewLines gives the messages written since the last call.
-class TestErrorState : public ::testing::Test {
+// The environment variable that names the tests' trace file.
+inline constexpr const char* kTestTraceVariable = "KELVU_TEST_TRACE";
+
+// The calling thread's slot for its error state, still empty, a temporary
+// directory, and the trace variable unset; whatever error state the test
+// leaves in the slot is dropped at its end.
+class TestErrorSlot : public ::testing::Test {
  protected:
-  static constexpr const char* kVariable = "KELVU_TEST_TRACE";
+  static constexpr const char* kVariable = kTestTraceVariable;
 
   void SetUp() override {
     ASSERT_EQ(g_ErrorThreadVar.Init(), 1);
@@ -35,6 +40,30 @@ class TestErrorState : public ::testing::Test {
     char t_Template[] = "/tmp/kelvu-test-XXXXXX";
     ASSERT_NE(mkdtemp(t_Template), nullptr);
     m_Dir = t_Template;
+    unsetenv(kVariable);
+  }
+  void TearDown() override {
+    CloseTrace();
+    g_ErrorThreadVar.Free();
+    unsetenv(kVariable);
+    std::filesystem::remove_all(m_Dir);
+  }
+
+  // Drops the thread's error state, which closes its trace file.
+  void CloseTrace() {
+    delete g_ErrorThreadVar.Get();
+    g_ErrorThreadVar.Set(nullptr);
+  }
+
+  std::filesystem::path m_Dir;
+};
+
+// Traces at level DEBUG; NewLines gives the messages written since the last call.
+class TestErrorState : public TestErrorSlot {
+ protected:
+  void SetUp() override {
+    TestErrorSlot::SetUp();
+    if (HasFatalFailure()) return;
     m_Trace = m_Dir / "test.trc";
     const char* t_pLevel = TraceLevel();
     setenv(kVariable, (m_Trace.string() + (t_pLevel != nullptr ? std::string(";") + t_pLevel : "")).c_str(), 1);
@@ -44,21 +73,8 @@ class TestErrorState : public ::testing::Test {
     ASSERT_EQ(CError::OpenTraceFile(), 1);
     m_Seen = Lines(m_Trace).size();
   }
-  void TearDown() override {
-    CloseTrace();
-    g_ErrorThreadVar.Free();
-    unsetenv(kVariable);
-    std::filesystem::remove_all(m_Dir);
-  }
-
   // The level named after the file in the variable; none for the default.
   virtual const char* TraceLevel() const { return "DEBUG"; }
-
-  // Drops the thread's error state, which closes its trace file.
-  void CloseTrace() {
-    delete g_ErrorThreadVar.Get();
-    g_ErrorThreadVar.Set(nullptr);
-  }
 
   // The current error, which is cleared for the next step.
   int32_t TakeError() {
@@ -89,7 +105,6 @@ class TestErrorState : public ::testing::Test {
     return t_New;
   }
 
-  std::filesystem::path m_Dir;
   std::filesystem::path m_Trace;
   size_t m_Seen = 0;
 };
