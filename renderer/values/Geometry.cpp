@@ -18,7 +18,8 @@ bool isMatrixInvertible(const Matrix& a_Matrix) {
 bool straightenImageMatrix(Matrix& a_Matrix, uint32_t a_Width, uint32_t a_Height) {
   const double t_Width = a_Width;
   const double t_Height = a_Height;
-  if (std::fabs(a_Matrix.xy * t_Width) < 1.0 && std::fabs(a_Matrix.yx * t_Height) < 1.0) {
+  // x moves by xy along the image's height, y by yx along its width.
+  if (std::fabs(a_Matrix.xy * t_Height) < 1.0 && std::fabs(a_Matrix.yx * t_Width) < 1.0) {
     a_Matrix.xy = 0.0;
     a_Matrix.yx = 0.0;
     return true;

@@ -94,6 +94,15 @@ TEST(MatrixTest, StraighteningDropsPartsWorthLessThanAPixel) {
   Matrix t_Turned(1, 1, -1, 1, 0, 0);
   EXPECT_FALSE(straightenImageMatrix(t_Turned, 100, 100));
   EXPECT_EQ(t_Turned, Matrix(1, 1, -1, 1, 0, 0));
+
+  // A skew is measured along the side it shears: 0.3 per row moves the top
+  // of a 1000-row image by 300 units, that of a 2-row image by 0.6.
+  Matrix t_Tall(1, 0, 0.3, 1, 0, 0);
+  EXPECT_FALSE(straightenImageMatrix(t_Tall, 2, 1000));
+  EXPECT_EQ(t_Tall, Matrix(1, 0, 0.3, 1, 0, 0));
+  Matrix t_Wide(1, 0, 0.3, 1, 0, 0);
+  EXPECT_TRUE(straightenImageMatrix(t_Wide, 1000, 2));
+  EXPECT_EQ(t_Wide, Matrix(1, 0, 0, 1, 0, 0));
 }
 
 TEST(RectangleTest, AreaIsWidthTimesHeight) { EXPECT_DOUBLE_EQ((Rectangle{1, 2, 3, 4}).area(), 12.0); }
