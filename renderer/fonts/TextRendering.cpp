@@ -67,7 +67,7 @@ void writeGlyphBoxes(const Matrix& a_Device, const GlyphSpace& a_Space, const Gl
 }
 
 void drawUserFontGlyphs(DrawingContext& a_Context, const Glyphs& a_Run, const Matrix& a_FontMatrix,
-                        const std::function<void(uint32_t)>& a_DrawGlyph) {
+                        const std::function<bool(uint32_t)>& a_DrawGlyph) {
   const TextState t_State = a_Context.textState();
   const GlyphSpace t_Space(t_State);
   if (t_Space.empty()) {
@@ -88,8 +88,9 @@ void drawUserFontGlyphs(DrawingContext& a_Context, const Glyphs& a_Run, const Ma
     const double t_Dy = t_pRecords[t_Glyph].y * t_Scale;
     if (t_Draws) {
       a_Context.doSaveGraphicsState();
-      if (a_Context.concatCtmChecked(a_FontMatrix)) {
-        a_DrawGlyph(static_cast<uint32_t>(t_pRecords[t_Glyph].index));
+      if (a_Context.concatCtmChecked(a_FontMatrix) &&
+          !a_DrawGlyph(static_cast<uint32_t>(t_pRecords[t_Glyph].index))) {
+        return;
       }
       a_Context.doRestoreGraphicsState();
     }

@@ -59,8 +59,10 @@ void writeGlyphBoxes(const Matrix& a_Device, const GlyphSpace& a_Space, const Gl
 // with the record's index, in glyph space after the font matrix, between a
 // save and a restore of the graphics state; records are scaled by the font
 // matrix's first element times 1000. The text matrix advances by the run.
+// a_DrawGlyph answers false when the context is gone (the caller's callback
+// ended the document): the run then stops without touching it.
 void drawUserFontGlyphs(DrawingContext& a_Context, const Glyphs& a_Run, const Matrix& a_FontMatrix,
-                        const std::function<void(uint32_t)>& a_DrawGlyph);
+                        const std::function<bool(uint32_t)>& a_DrawGlyph);
 
 // The glyph boxes of a run in a user font whose bounding box reaches from
 // a_BoxY0 to a_BoxY1 (glyph space, without the font matrix). 1, nothing

@@ -676,6 +676,7 @@ TEST_F(TextRenderingTest, UserFontGlyphsReplayInGlyphSpace) {
   const size_t t_TextStates = m_Context.textStateCount();
   drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t a_Index) {
     t_Calls.push_back({a_Index, m_Context.getCtm(), m_Context.textStateCount()});
+    return true;
   });
   ASSERT_EQ(t_Calls.size(), 3u);
   const double t_H = 10;
@@ -705,7 +706,7 @@ TEST_F(TextRenderingTest, UserFontGlyphsReplayInGlyphSpace) {
   const Matrix t_Before = State().textMatrix;
   State().renderingMode = kTextInvisible;
   int t_Replayed = 0;
-  drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t) { ++t_Replayed; });
+  drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t) { return ++t_Replayed > 0; });
   EXPECT_EQ(t_Replayed, 0);
   EXPECT_NEAR(State().textMatrix.x0, t_Before.x0 + t_X * t_H, 1e-9);
 
@@ -718,8 +719,14 @@ TEST_F(TextRenderingTest, UserFontGlyphsReplayInGlyphSpace) {
   EXPECT_EQ(userFontGlyphBoxes(m_Context, t_Run, t_FontMatrix, -200, 800, t_Boxes), 1);
   EXPECT_TRUE(std::isfinite(t_Boxes[22]));
   State().fontSize = 0;
-  drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t) { ++t_Replayed; });
+  drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t) { return ++t_Replayed > 0; });
   EXPECT_EQ(t_Replayed, 0);
+  // A replay that answers that the context is gone stops the run at once.
+  State().fontSize = 20;
+  State().horizontalScaling = 100;
+  State().renderingMode = kTextFill;
+  drawUserFontGlyphs(m_Context, t_Run, t_FontMatrix, [&](uint32_t) { return ++t_Replayed > 1; });
+  EXPECT_EQ(t_Replayed, 1);
 }
 
 TEST(TextOperationsTest, TextStateOperatorsMoveTheMatrices) {

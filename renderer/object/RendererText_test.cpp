@@ -3,6 +3,7 @@
 // object.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,49 @@
 #include "renderer/context/testing/Tools.h"
 #include "renderer/context/testing/TraceCapture.h"
 #include "renderer/fonts/Glyphs.h"
+#include "renderer/fonts/HB_FontFace.h"
+#include "renderer/include/ZubRendererResource.h"
+#include "renderer/include/ZubRendererResourceCallback.h"
 #include "renderer/object/RendererGlobal.h"
 #include "renderer/object/ZubRendererImpl.h"
 
 namespace {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The caller's side for the text tests: fonts and glyphs by handle, and
+// text that it turns into glyph drawing.
+class TextCallback : public ZubRendererResourceCallback {
+ public:
+  void loadFont(uintptr_t a_Font, ZubRendererFontResource* a_pFont) override {
+    if (onLoadFont) onLoadFont(a_Font, a_pFont);
+  }
+  void loadPanel(uintptr_t, ZubRendererPanelResource*) override {}
+  void loadInlineImage(uintptr_t, uintptr_t, ZubRendererImageResource*) override {}
+  void loadImage(uintptr_t, ZubRendererImageResource*) override {}
+  void loadGlyph(uintptr_t a_Glyph, ZubRendererPanelResource* a_pPanel) override {
+    if (onLoadGlyph) onLoadGlyph(a_Glyph, a_pPanel);
+  }
+  uintptr_t findFont(uintptr_t, const char* a_pName) override {
+    return a_pName != nullptr && std::string(a_pName) == "F1" ? kFaceFont : 0;
+  }
+  uintptr_t findColorSpace(uintptr_t, const char*) override { return 0; }
+  uintptr_t findObject(uintptr_t, const char*, int32_t*) override { return 0; }
+  // Glyph codes below 256 have glyphs, under handles of their own.
+  uintptr_t findGlyph(uintptr_t, int32_t a_Code) override { return a_Code > 0 && a_Code < 256 ? 1000 + a_Code : 0; }
+  int32_t drawText(uintptr_t a_Font, const char* a_pText, int32_t a_Length) override {
+    return onDrawText ? onDrawText(a_Font, a_pText, a_Length) : 0;
+  }
+  void setColorStroking(uintptr_t, const double*, int32_t) override {}
+  void setColorNonstroking(uintptr_t, const double*, int32_t) override {}
+  void setGraphicsState(uintptr_t, const char*) override {}
+
+  static constexpr uintptr_t kFaceFont = 7;
+  static constexpr uintptr_t kUserFont = 9;
+  std::function<void(uintptr_t, ZubRendererFontResource*)> onLoadFont;
+  std::function<void(uintptr_t, ZubRendererPanelResource*)> onLoadGlyph;
+  std::function<int32_t(uintptr_t, const char*, int32_t)> onDrawText;
+};
 
 class RendererTextTest : public testing::Test {
  protected:
@@ -27,6 +67,20 @@ class RendererTextTest : public testing::Test {
     m_pRenderer->startDoc(100.0, 200.0);
     m_pRenderer->startPage(1, 0.0, 0.0, 200.0, 100.0, 0, 0);
     ASSERT_NE(Context(), nullptr);
+    m_pRenderer->setResourceCallback(&m_Callback);
+    m_pRenderer->setResources(5);
+    // The colour stacks start white.
+    m_pRenderer->setColorNonstroking(0.0);
+    m_Callback.onLoadFont = [this](uintptr_t a_Font, ZubRendererFontResource* a_pFont) {
+      if (a_Font == TextCallback::kFaceFont) {
+        a_pFont->createNonEmbeddedFont(kDejaVu, false);
+      } else if (a_Font == TextCallback::kUserFont) {
+        a_pFont->createUserFont(a_Font, 0, nullptr, 0);
+        a_pFont->setFontMatrix(0.001, 0, 0, 0.001, 0, 0);
+        a_pFont->setFontBBox(0, -200, 1000, 800);
+      }
+      (void)this;
+    };
   }
   void TearDown() override {
     m_pRenderer.reset();
@@ -37,10 +91,43 @@ class RendererTextTest : public testing::Test {
 
   DrawingContext* Context() const { return m_pRenderer->drawingContext(); }
   TextState& State() const { return Context()->textState(); }
+  // Whether the page's pixel under the user-space point is not white.
+  bool Inked(double a_X, double a_Y) const {
+    Context()->userToDevice(a_X, a_Y);
+    cairo_surface_t* t_pTarget = cairo_get_target(Context()->cairo());
+    cairo_surface_flush(t_pTarget);
+    const int t_X = static_cast<int>(a_X);
+    const int t_Y = static_cast<int>(a_Y);
+    if (t_X < 0 || t_Y < 0 || t_X >= cairo_image_surface_get_width(t_pTarget) ||
+        t_Y >= cairo_image_surface_get_height(t_pTarget)) {
+      return false;
+    }
+    const unsigned char* t_pRow =
+        cairo_image_surface_get_data(t_pTarget) + t_Y * cairo_image_surface_get_stride(t_pTarget);
+    return reinterpret_cast<const uint32_t*>(t_pRow)[t_X] != 0xFFFFFFFFu;
+  }
+  // A vector of glyphs with the given indices, each displaced by a_Advance.
+  ZubRendererGlyphVector* Vector(std::initializer_list<uint16_t> a_Glyphs, double a_Advance) const {
+    ZubRendererGlyphVector* t_pVector = m_pRenderer->createGlyphVector(static_cast<int32_t>(a_Glyphs.size()));
+    int32_t t_Glyph = 0;
+    for (uint16_t t_Index : a_Glyphs) {
+      t_pVector->setGlyph(t_Glyph++, 'x', t_Index, a_Advance, 0, false);
+    }
+    return t_pVector;
+  }
+  size_t TraceCount(const std::string& a_Line) const {
+    const std::string t_Trace = m_Trace.text();
+    size_t t_Count = 0;
+    for (size_t t_At = t_Trace.find(a_Line); t_At != std::string::npos; t_At = t_Trace.find(a_Line, t_At + 1)) {
+      ++t_Count;
+    }
+    return t_Count;
+  }
 
   testing_trace::TraceCapture m_Trace;
   testing_tools::ScratchDirectory m_Directory{"renderer-text"};
   std::unique_ptr<ZubRendererImpl> m_pRenderer;
+  TextCallback m_Callback;
 };
 
 TEST_F(RendererTextTest, GlyphVectorsHoldTheirCountAndClone) {
@@ -117,6 +204,156 @@ TEST_F(RendererTextTest, TextStateOperationsSetTheCurrentTextState) {
     EXPECT_NE(t_Trace.find(t_pLine), std::string::npos) << t_pLine;
   }
   EXPECT_EQ(t_Trace.find("doMoveTextPositionSetLeading"), std::string::npos);
+}
+
+// A font by name draws its glyphs, measures them and maps characters; the
+// kerning form places them where the records say.
+TEST_F(RendererTextTest, FacesDrawMeasureAndMapThroughTheCurrentFont) {
+  m_pRenderer->setFont("F1", 30);
+  ASSERT_NE(m_pRenderer->currentFont(), nullptr);
+  HB_FontFace* t_pFace = m_pRenderer->currentFont()->face();
+  ASSERT_NE(t_pFace, nullptr);
+  uint16_t t_Unicode = 0;
+  uint16_t t_H = 0;
+  EXPECT_EQ(m_pRenderer->mapCharacter(nullptr, 0x100 + 'H', &t_Unicode, &t_H), 1);
+  EXPECT_EQ(t_H, t_pFace->charIndex('H'));
+  EXPECT_EQ(t_Unicode, 'H');
+  const double t_Advance = t_pFace->glyphWidths(t_H);
+
+  m_pRenderer->doTextMatrix(1, 0, 0, 1, 20, 60);
+  ZubRendererGlyphVector* t_pVector = Vector({t_H, t_H}, t_Advance);
+  double t_Boxes[16];
+  std::fill(std::begin(t_Boxes), std::end(t_Boxes), 7.0);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 3, t_Boxes), 0);
+  EXPECT_EQ(t_Boxes[0], 7.0);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 2, t_Boxes), 1);
+  double t_X = 20 + t_Advance * 30;
+  double t_Y = 60;
+  Context()->userToDevice(t_X, t_Y);
+  EXPECT_NEAR(t_Boxes[8], t_X, 1e-6);
+  EXPECT_NEAR(t_Boxes[9], t_Y, 1e-6);
+
+  m_pRenderer->doDrawGlyphs(t_pVector, 2);
+  EXPECT_EQ(TraceCount("doDrawGlyphs[2 chars]"), 1u);
+  EXPECT_NEAR(State().textMatrix.x0, 20 + 2 * t_Advance * 30, 1e-9);
+  // The crossbar of each H, and nothing past the second one.
+  for (const double t_Left : {20.0, 20 + t_Advance * 30}) {
+    EXPECT_TRUE(Inked(t_Left + t_Advance * 15, 60 - 11)) << t_Left;
+  }
+  EXPECT_FALSE(Inked(20 + 2 * t_Advance * 30 + 5, 60 - 11));
+
+  ZubRendererGlyphVector* t_pKerned = m_pRenderer->createGlyphVector(1);
+  t_pKerned->setGlyph(0, 'H', t_H, 130, 0, false);
+  const Matrix t_Before = State().textMatrix;
+  m_pRenderer->doTextMatrix(1, 0, 0, 1, 0, 60);
+  m_pRenderer->doDrawGlyphsWithKernings(t_pKerned, 1);
+  EXPECT_TRUE(Inked(130 + t_Advance * 15, 60 - 11));
+  EXPECT_NE(State().textMatrix, t_Before);
+  EXPECT_EQ(State().textMatrix, Matrix(1, 0, 0, 1, 0, 60));
+}
+
+// Without a font, a vector or a drawing context nothing is drawn or
+// measured, and the drawing operations still delete their vectors.
+TEST_F(RendererTextTest, NothingToDrawWithStillDeletesTheVector) {
+  m_pRenderer->doDrawGlyphs(Vector({36}, 0.5), 1);
+  m_pRenderer->doDrawGlyphsWithKernings(Vector({36}, 0.5), 1);
+  m_pRenderer->doDrawGlyphs(nullptr, 4);
+  double t_Boxes[8] = {7.0};
+  ZubRendererGlyphVector* t_pVector = Vector({36}, 0.5);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 1, t_Boxes), 0);
+  uint16_t t_Unicode = 3;
+  uint16_t t_Glyph = 4;
+  EXPECT_EQ(m_pRenderer->mapCharacter(nullptr, 'A', &t_Unicode, &t_Glyph), 0);
+  EXPECT_EQ(t_Unicode, 3);
+  EXPECT_EQ(t_Glyph, 4);
+  m_pRenderer->setFont("F1", 30);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(nullptr, 1, t_Boxes), 0);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 1, nullptr), 0);
+  m_pRenderer->endDoc();
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 1, t_Boxes), 0);
+  m_pRenderer->doDrawGlyphs(t_pVector, 1);
+  EXPECT_EQ(t_Boxes[0], 7.0);
+}
+
+class UserFontTest : public RendererTextTest {
+ protected:
+  void SetUp() override {
+    RendererTextTest::SetUp();
+    // Each glyph is a box 500 wide and 700 high in glyph units.
+    m_Callback.onLoadGlyph = [this](uintptr_t, ZubRendererPanelResource* a_pPanel) {
+      a_pPanel->createPanel(0, 0, 1000, 1000);
+      m_pRenderer->startResource(a_pPanel);
+      if (m_GlyphContent) {
+        m_GlyphContent();
+      } else {
+        m_pRenderer->doRectangle(0, 0, 500, 700);
+        m_pRenderer->doDrawPath(false, true, false, 0);
+      }
+      m_pRenderer->endResource(a_pPanel);
+    };
+    m_pRenderer->setFont(TextCallback::kUserFont, 20);
+    m_pRenderer->doTextMatrix(1, 0, 0, 1, 20, 30);
+  }
+
+  std::function<void()> m_GlyphContent;
+};
+
+// Each glyph replays its panel in glyph space; a glyph the callback cannot
+// name is skipped, and the glyphs after it still move on.
+TEST_F(UserFontTest, GlyphsReplayTheirPanels) {
+  m_pRenderer->doDrawGlyphs(Vector({'a', 300, 'b'}, 0.6), 3);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(97, 0x9, (nil))"), 1u);
+  EXPECT_EQ(TraceCount("RENDERER GLYPH DESCRIPTION NOT FOUND."), 1u);
+  // Glyph boxes of 10 by 14 at 20, 32 (missing) and 44.
+  EXPECT_TRUE(Inked(25, 37));
+  EXPECT_FALSE(Inked(37, 37));
+  EXPECT_TRUE(Inked(49, 37));
+  EXPECT_FALSE(Inked(25, 46));
+  EXPECT_NEAR(State().textMatrix.x0, 20 + 3 * 0.6 * 20, 1e-9);
+
+  // Invisible: no panel replayed, the text position still moves.
+  m_pRenderer->doTextRenderingMode(3);
+  m_pRenderer->doDrawGlyphs(Vector({'a'}, 0.6), 1);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph("), 3u);
+  EXPECT_NEAR(State().textMatrix.x0, 20 + 4 * 0.6 * 20, 1e-9);
+
+  double t_Boxes[8];
+  ZubRendererGlyphVector* t_pVector = Vector({'a'}, 0.6);
+  EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 1, t_Boxes), 1);
+  double t_Top = 0;
+  double t_Height = -800 * 20.0;
+  Context()->userToDeviceDistance(t_Top, t_Height);
+  EXPECT_NEAR(t_Boxes[3], t_Height, 1e-6);
+  // The kerning form draws nothing with a user font.
+  m_pRenderer->doTextRenderingMode(0);
+  m_pRenderer->doDrawGlyphsWithKernings(t_pVector, 1);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph("), 3u);
+}
+
+// A glyph whose panel draws the same glyph again (its text comes back as
+// that glyph) stops at the depth limit with a trace line.
+TEST_F(UserFontTest, AGlyphThatDrawsItselfStopsAtTheDepthLimit) {
+  m_GlyphContent = [this] {
+    m_pRenderer->setFont(TextCallback::kUserFont, 1);
+    m_pRenderer->doDrawText("a", 1);
+  };
+  m_Callback.onDrawText = [this](uintptr_t, const char*, int32_t) {
+    m_pRenderer->doDrawGlyphs(Vector({'a'}, 0.5), 1);
+    return 1;
+  };
+  EXPECT_EQ(m_pRenderer->doDrawText("a", 1), 1);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(97, 0x9, (nil))"), static_cast<size_t>(ZubRendererImpl::kMaxGlyphDepth) + 1);
+  EXPECT_EQ(TraceCount("glyph panels nested deeper than 32 are not drawn"), 1u);
+  EXPECT_EQ(State().fontSize, 20);
+}
+
+// A callback that ends the document while a glyph is drawn leaves the run
+// to stop without its drawing context.
+TEST_F(UserFontTest, ADocumentEndedByTheCallbackStopsTheRun) {
+  m_GlyphContent = [this] { m_pRenderer->endDoc(); };
+  m_pRenderer->doDrawGlyphs(Vector({'a', 'b'}, 0.6), 2);
+  EXPECT_EQ(m_pRenderer->drawingContext(), nullptr);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph("), 1u);
 }
 
 }  // namespace

@@ -299,27 +299,12 @@ ZubRendererGlyphVector* ZubRendererImpl::createGlyphVector(int32_t a_Count) {
   return new ZubRendererImplGlyphVector(a_Count);
 }
 
-int32_t ZubRendererImpl::getGlyphBoxes(ZubRendererGlyphVector*, int32_t, double*) { return 0; }
-
 int32_t ZubRendererImpl::doDrawText(const char* a_pText, int32_t a_Length) {
   if (m_pRecorder != nullptr) return m_pRecorder->doDrawText(a_pText, a_Length);
   const std::shared_ptr<ZubRendererImplFont> t_pFont = currentFont();
   if (m_pCallback == nullptr || t_pFont == nullptr) return 0;
   return m_pCallback->drawText(t_pFont->fontHandle(), a_pText, a_Length);
 }
-
-void ZubRendererImpl::doDrawGlyphs(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
-  CError::Info("RENDERER %p Context %p: doDrawGlyphs[%d chars]", Self(), Ctx(), a_Count);
-  // The operation owns the vector in every case.
-  delete a_pGlyphs;
-}
-
-void ZubRendererImpl::doDrawGlyphsWithKernings(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
-  CError::Info("RENDERER %p Context %p: doDrawGlyphsWithKernings[%d chars]", Self(), Ctx(), a_Count);
-  delete a_pGlyphs;
-}
-
-int32_t ZubRendererImpl::mapCharacter(const char*, int32_t, uint16_t*, uint16_t*) { return 0; }
 
 void ZubRendererImpl::drawImage(ZubRendererImageResource* a_pImage) {
   CError::Info("RENDERER %p Context %p: rendering image %p", Self(), Ctx(), static_cast<void*>(a_pImage));

@@ -95,6 +95,12 @@ class ZubRendererImpl : public ZubRenderer {
   // Panels drawn inside panels deeper than this are not drawn: a panel that
   // draws itself would never end.
   static constexpr int32_t kMaxPanelDepth = 32;
+  // Draws one glyph of a user font: the panel that the callback's findGlyph
+  // names for the code, from the glyph cache, replayed with the glyph's
+  // resources. Glyph panels replayed inside glyph panels deeper than
+  // kMaxGlyphDepth are not drawn: a glyph that draws itself would never end.
+  void drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, uintptr_t a_Resources);
+  static constexpr int32_t kMaxGlyphDepth = 32;
 
  private:
   const void* Self() const { return this; }
@@ -137,4 +143,6 @@ class ZubRendererImpl : public ZubRenderer {
   LruResourceCache<ZubRendererImplImage> m_ImageCache;
   // Panels being replayed, innermost last.
   int32_t m_PanelDepth = 0;
+  // Glyph panels being replayed.
+  int32_t m_GlyphDepth = 0;
 };
