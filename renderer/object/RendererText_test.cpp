@@ -16,6 +16,7 @@
 #include "renderer/include/ZubRendererResourceCallback.h"
 #include "renderer/object/RendererGlobal.h"
 #include "renderer/object/ZubRendererImpl.h"
+#include "renderer/resources/Resources.h"
 
 namespace {
 
@@ -273,6 +274,36 @@ TEST_F(RendererTextTest, NothingToDrawWithStillDeletesTheVector) {
   EXPECT_EQ(m_pRenderer->getGlyphBoxes(t_pVector, 1, t_Boxes), 0);
   m_pRenderer->doDrawGlyphs(t_pVector, 1);
   EXPECT_EQ(t_Boxes[0], 7.0);
+}
+
+// While a panel is recorded, the end of a text object is recorded and also
+// applied to the page; glyphs are drawn on the page at once, not recorded.
+TEST_F(RendererTextTest, RecordingKeepsTheEndOfTextAndDrawsGlyphsAtOnce) {
+  m_pRenderer->setFont("F1", 30);
+  m_pRenderer->doTextMatrix(1, 0, 0, 1, 20, 60);
+  const uint16_t t_H = static_cast<uint16_t>(m_pRenderer->currentFont()->face()->charIndex('H'));
+  std::unique_ptr<ZubRendererResource> t_pResource(m_pRenderer->createResource(ZubRendererResource::kPanel));
+  auto* t_pPanel = dynamic_cast<ZubRendererImplPanel*>(t_pResource.get());
+  ASSERT_NE(t_pPanel, nullptr);
+  t_pPanel->createPanel(0, 0, 100, 100);
+  m_pRenderer->startResource(t_pPanel);
+  // Operations on the text state go to the recording: the text clip is set
+  // on the context directly.
+  State().renderingMode = kTextClip;
+  Context()->rectangle(10, 10, 50, 50);
+  m_pRenderer->doEndText();
+  EXPECT_FALSE(Context()->hasPath());
+  double t_X1, t_Y1, t_X2, t_Y2;
+  Context()->clipExtents(t_X1, t_Y1, t_X2, t_Y2);
+  EXPECT_NEAR(t_X2 - t_X1, 50, 1);
+  State().renderingMode = kTextFill;
+  m_pRenderer->doTextRenderingMode(2);
+  m_pRenderer->doDrawGlyphs(Vector({t_H}, 0.7), 1);
+  m_pRenderer->endResource(t_pPanel);
+  EXPECT_EQ(State().renderingMode, kTextFill);
+  EXPECT_TRUE(Inked(20 + 0.7 * 15, 60 - 11));
+  // The end of text and the rendering mode were recorded, the glyphs not.
+  EXPECT_EQ(t_pPanel->recorder()->commandCount(), 2u);
 }
 
 class UserFontTest : public RendererTextTest {
