@@ -31,6 +31,14 @@ bool InitialiseMutex(void* object, void* shared) {
   return true;
 }
 
+constexpr int kSpins = 200;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 bool Mutex::create(const char* name, bool initialOwner) { return make(name, initialOwner, false); }
@@ -66,7 +74,14 @@ Mutex::LockResult Mutex::acquire() {
     LogError("Mutex::lock(): mutex not created");
     return kFailed;
   }
-  const int result = pthread_mutex_lock(Native(handle));
+  // A holder keeps the lock for a few list updates, well under the cost of
+  // sleeping and being woken, so a locker first retries for a short while.
+  int result = EBUSY;
+  for (int attempt = 0; attempt < kSpins && result == EBUSY; ++attempt) {
+    result = pthread_mutex_trylock(Native(handle));
+    if (result == EBUSY) Pause();
+  }
+  if (result == EBUSY) result = pthread_mutex_lock(Native(handle));
   if (result == 0) return kLocked;
   if (result == EOWNERDEAD) {
     // The owner died holding the lock: what it guarded may be half updated,

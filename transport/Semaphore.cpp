@@ -19,10 +19,14 @@ namespace {
 // reserves its counts there before posting them, a wait gives its count back
 // after taking it, so the semaphore's value never exceeds tokens, and tokens
 // never exceed the maximum. No lock is held while the peer is woken.
+// `postedAt` is when the last release posted, on the monotonic clock, which
+// all processes share: a waiter learns from it how long its peer took to
+// answer, apart from how long the waiter itself took to wake.
 struct State {
   sem_t semaphore;
   int32_t tokens;
   int32_t maximumCount;
+  int64_t postedAt;
 };
 
 struct Counts {
@@ -35,6 +39,8 @@ State* Native(void* handle) { return static_cast<State*>(handle); }
 
 std::atomic_ref<int32_t> Tokens(State& state) { return std::atomic_ref<int32_t>(state.tokens); }
 
+std::atomic_ref<int64_t> PostedAt(State& state) { return std::atomic_ref<int64_t>(state.postedAt); }
+
 // After a wait took a count: its token goes back, for a release to reserve.
 bool Taken(void* handle) {
   Tokens(*Native(handle)).fetch_sub(1);
@@ -46,6 +52,7 @@ bool InitialiseSemaphore(void* object, void* context) {
   State& state = *Native(object);
   state.maximumCount = counts.maximum;
   state.tokens = counts.initial;
+  state.postedAt = 0;
   if (sem_init(&state.semaphore, counts.shared, static_cast<unsigned>(counts.initial)) != 0) {
     LogSystemError("Semaphore::open(): couldn't open semaphore");
     return false;
@@ -60,14 +67,21 @@ bool InitialiseSemaphore(void* object, void* context) {
 // way, since the sleep is on the same semaphore. After a few quick polls the
 // poller yields its processor between polls, so that a thread it has just woken
 // on the same processor (a job host's worker, say) runs instead of waiting for
-// the poll to end. The time bound adapts: a poll that got the count restores
-// it, one that did not halves it, so a waiter whose peer keeps taking long
-// hardly polls at all, and one late answer does not end the polling of a
-// busy exchange.
+// the poll to end. Polling is paid in processor time, so its bound follows the
+// waits: after a peer that answered within the longest bound the next wait
+// polls as long; after one that took longer (it is at work, or idle) the bound
+// halves, so that one late answer does not end the polling of a busy exchange
+// while a peer that keeps taking long is soon waited for asleep. How long the
+// peer took is counted up to its post, not up to this waiter's wake-up, which
+// on a busy machine may take longer than the bound on its own.
 using PollClock = std::chrono::steady_clock;
 constexpr int32_t kQuickPolls = 64;
 constexpr int32_t kFewestPollNanoseconds = 1000;
-constexpr int32_t kMostPollNanoseconds = 100000;
+constexpr int32_t kMostPollNanoseconds = 40000;
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(PollClock::now().time_since_epoch()).count();
+}
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -80,25 +94,46 @@ bool Posted(sem_t* semaphore) {
   return sem_getvalue(semaphore, &value) == 0 && value > 0 && sem_trywait(semaphore) == 0;
 }
 
-bool PollFor(sem_t* semaphore, int32_t nanoseconds) {
-  for (int32_t i = 0; i < kQuickPolls; ++i) {
-    if (Posted(semaphore)) return true;
-    Pause();
-  }
-  const auto deadline = PollClock::now() + std::chrono::nanoseconds(nanoseconds);
-  do {
-    sched_yield();
-    if (Posted(semaphore)) return true;
-  } while (PollClock::now() < deadline);
-  return false;
-}
+// One wait's polling, and what it teaches the next: `started` is when the
+// timed polling began (the quick polls before it are not worth a clock read).
+class Poll {
+ public:
+  Poll(State& polled, std::atomic<int32_t>& pollBudget)
+      : state(polled), semaphore(&polled.semaphore), budget(pollBudget) {}
 
-bool TakeSoon(sem_t* semaphore, std::atomic<int32_t>& budget) {
-  const int32_t bound = budget.load(std::memory_order_relaxed);
-  const bool taken = PollFor(semaphore, bound);
-  budget.store(taken ? kMostPollNanoseconds : std::max(bound / 2, kFewestPollNanoseconds), std::memory_order_relaxed);
-  return taken;
-}
+  bool takeSoon() {
+    for (int32_t i = 0; i < kQuickPolls; ++i) {
+      if (Posted(semaphore)) return true;
+      Pause();
+    }
+    started = Now();
+    const int64_t deadline = started + budget.load(std::memory_order_relaxed);
+    do {
+      sched_yield();
+      if (Posted(semaphore)) {
+        learn();
+        return true;
+      }
+    } while (Now() < deadline);
+    return false;
+  }
+
+  // After the count was taken by sleeping (or the wait ended otherwise): how
+  // long the peer took, up to its post (or up to now when no post since).
+  void learn() {
+    const int64_t posted = PostedAt(state).load(std::memory_order_relaxed);
+    const int64_t took = (posted > started ? posted : Now()) - started;
+    const int32_t bound = budget.load(std::memory_order_relaxed);
+    budget.store(took <= kMostPollNanoseconds ? kMostPollNanoseconds : std::max(bound / 2, kFewestPollNanoseconds),
+                 std::memory_order_relaxed);
+  }
+
+ private:
+  State& state;
+  sem_t* semaphore;
+  std::atomic<int32_t>& budget;
+  int64_t started = 0;
+};
 
 }  // namespace
 
@@ -159,6 +194,7 @@ bool Semaphore::release(int32_t count) {
       return false;
     }
   } while (!tokens.compare_exchange_weak(value, value + count));
+  PostedAt(state).store(Now(), std::memory_order_relaxed);
   for (int32_t posted = 0; posted < count; ++posted) {
     if (sem_post(&state.semaphore) != 0) {
       const int error = errno;
@@ -176,10 +212,12 @@ bool Semaphore::wait() {
     return false;
   }
   sem_t* const semaphore = &Native(handle)->semaphore;
-  if (!TakeSoon(semaphore, polls)) {
+  Poll poll(*Native(handle), polls);
+  if (!poll.takeSoon()) {
     while (sem_wait(semaphore) != 0) {
       if (errno != EINTR) return false;
     }
+    poll.learn();
   }
   return Taken(handle);
 }
@@ -192,7 +230,8 @@ bool Semaphore::waitFor(int32_t milliseconds) {
   // The monotonic clock: a change of the wall clock neither stretches nor cuts
   // the wait.
   sem_t* const semaphore = &Native(handle)->semaphore;
-  if (milliseconds > 0 && TakeSoon(semaphore, polls)) return Taken(handle);
+  Poll poll(*Native(handle), polls);
+  if (milliseconds > 0 && poll.takeSoon()) return Taken(handle);
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;
@@ -202,8 +241,12 @@ bool Semaphore::waitFor(int32_t milliseconds) {
     deadline.tv_nsec -= 1000000000L;
   }
   while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      if (milliseconds > 0) poll.learn();
+      return false;
+    }
   }
+  if (milliseconds > 0) poll.learn();
   return Taken(handle);
 }
 

@@ -39,6 +39,6 @@ class Semaphore {
   bool openNamed(const char* name, const void* counts, bool existingOnly);
 
   void* handle = nullptr;  // the semaphore's state
-  std::atomic<int32_t> polls{100000};  // nanoseconds a wait may poll before it sleeps, this process's
+  std::atomic<int32_t> polls{40000};  // nanoseconds a wait may poll before it sleeps, this process's
   SharedMemory memory;  // holds a named semaphore
 };
