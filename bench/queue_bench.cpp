@@ -16,12 +16,14 @@
 // same for every kind.
 //
 // The second process is this program started again with "--serve ROLE ARGS".
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <semaphore.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DynamicLibrary.h"
@@ -54,6 +57,11 @@ constexpr int32_t kReplyType = 2;
 constexpr int32_t kFrameType = 3;
 constexpr int32_t kAckType = 4;
 constexpr uint32_t kFrameBytes = 1 << 20;
+// The blocks of the frames' queue, as many as the road's large queue has: a
+// 1 MiB frame takes 17 windows of 64 KiB, so a queue of fewer blocks than that
+// holds no whole frame and hands the frame over block by block, which the set
+// through the job host never does.
+constexpr uint32_t kFrameBlocks = 32;
 const char kStop[kMessageSize] = "stop";
 
 [[noreturn]] void Fail(const char* what) {
@@ -159,6 +167,7 @@ class Server {
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the serving process");
   }
+  pid_t id() const { return pid; }
 
  private:
   pid_t pid = -1;
@@ -185,6 +194,41 @@ double MedianNanoseconds(int runs, int operations, const std::function<void()>& 
     if (run >= 0) perOperation.push_back(time);
   }
   return Median(perOperation);
+}
+
+// Processor time of the calling thread.
+double ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1e9 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec);
+}
+
+// Processor time of all threads of process `pid` so far, from the scheduler's
+// own account (/proc/PID/task/TID/schedstat, in nanoseconds).
+double ProcessCpuNanoseconds(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* directory = opendir(tasks.c_str());
+  if (directory == nullptr) Fail("reading the serving process's threads");
+  double total = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    FILE* file = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
+    unsigned long long running = 0;
+    if (file != nullptr) {
+      if (std::fscanf(file, "%llu", &running) != 1) running = 0;
+      std::fclose(file);
+    }
+    total += static_cast<double>(running);
+  }
+  closedir(directory);
+  return total;
+}
+
+// Keeps the processor busy for `nanoseconds`, as an engine at work does.
+void Work(double nanoseconds) {
+  const auto end = Clock::now() + std::chrono::nanoseconds(static_cast<int64_t>(nanoseconds));
+  while (Clock::now() < end) {
+  }
 }
 
 std::string ObjectName(const char* what) { return "kelvu_bench_" + std::to_string(getpid()) + "_" + what; }
@@ -228,7 +272,10 @@ int ServePair(const std::string& name) {
   }
 }
 
-int ServeQueue(const std::string& name) {
+// Answers every request on the queue `name`, after `work` microseconds of
+// processor work for each.
+int ServeQueue(const std::string& name, const std::string& work) {
+  const double workNanoseconds = 1000 * std::stod(work);
   MessageQueue queue;
   if (!queue.open(name.c_str(), 0, 0)) Fail("queue open");
   std::vector<unsigned char> buffer(MessageQueue::typeSize + queue.getMaxMessageSize());
@@ -236,6 +283,7 @@ int ServeQueue(const std::string& name) {
     const uint32_t size = queue.receive(kRequestType, buffer.data(), 0, false);
     if (size == 0) Fail("queue receive");
     if (std::memcmp(buffer.data() + MessageQueue::typeSize, kStop, kMessageSize) == 0) return 0;
+    if (workNanoseconds > 0) Work(workNanoseconds);
     std::memcpy(buffer.data(), &kReplyType, sizeof kReplyType);
     if (!queue.send(buffer.data(), size)) Fail("queue send");
   }
@@ -314,10 +362,11 @@ class PairRoundTrip : public RoundTrip {
 
 class QueueRoundTrip : public RoundTrip {
  public:
-  QueueRoundTrip() {
+  // The server works `work` microseconds on each request before it answers.
+  explicit QueueRoundTrip(int work = 0) {
     if (!queue.open(name.c_str(), 64, 4)) Fail("queue open");
     reply.resize(MessageQueue::typeSize + queue.getMaxMessageSize());
-    server = std::make_unique<Server>("queue", std::vector<std::string>{name});
+    server = std::make_unique<Server>("queue", std::vector<std::string>{name, std::to_string(work)});
   }
   ~QueueRoundTrip() override {
     const auto stop = Message(kRequestType, kStop);
@@ -328,6 +377,7 @@ class QueueRoundTrip : public RoundTrip {
     if (!queue.send(request.data(), kMessageSize)) Fail("queue send");
     if (queue.receive(kReplyType, reply.data(), 0, false) != kMessageSize) Fail("queue receive");
   }
+  pid_t serverId() const { return server->id(); }
 
  private:
   std::string name = ObjectName("queue");
@@ -368,7 +418,7 @@ class SocketRoundTrip : public RoundTrip {
 double FrameTime(int runs, int frames, uint32_t windowSize) {
   const std::string name = ObjectName("frames");
   MessageQueue queue;
-  if (!queue.open(name.c_str(), windowSize, 16)) Fail("queue open");
+  if (!queue.open(name.c_str(), windowSize, kFrameBlocks)) Fail("queue open");
   MessageSplitter splitter(&queue, windowSize);
   Server server("frames", {name, std::to_string(frames)});
   CArgument cell;
@@ -386,6 +436,32 @@ double FrameTime(int runs, int frames, uint32_t windowSize) {
   MessageFrame stop{kFrameType, 1, 0, 1, &empty};
   if (!splitter.send(&stop)) Fail("frame send");
   return result;
+}
+
+// What a round trip costs in processor time when the server works `work`
+// microseconds on each request: the wall time per trip, and the processor time
+// per trip of the waiting client thread and of the whole server.
+struct WaitCost {
+  double wall;
+  double client;
+  double server;
+};
+
+WaitCost WaitingTrip(int runs, int trips, int work) {
+  QueueRoundTrip trip(work);
+  std::vector<double> walls;
+  std::vector<double> clients;
+  std::vector<double> servers;
+  for (int run = -1; run < runs; ++run) {
+    const double client = ThreadCpuNanoseconds();
+    const double server = ProcessCpuNanoseconds(trip.serverId());
+    const double wall = Nanoseconds(trips, [&] { trip.once(); });
+    if (run < 0) continue;
+    walls.push_back(wall);
+    clients.push_back((ThreadCpuNanoseconds() - client) / trips);
+    servers.push_back((ProcessCpuNanoseconds(trip.serverId()) - server) / trips);
+  }
+  return {Median(walls), Median(clients), Median(servers)};
 }
 
 // ---- the job host ------------------------------------------------------------
@@ -445,6 +521,29 @@ double HostSetTime(int runs, int sets, uint32_t windowSize) {
   return result;
 }
 
+// Processor time of a job host (all its threads) whose queue is open and
+// which has run one job, over `seconds` without further jobs, in nanoseconds.
+double IdleHostCpu(int seconds) {
+  const std::string host = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Fail)) + "jobhost";
+  if (access(host.c_str(), X_OK) != 0) return -1;
+  const std::string name = ObjectName("idle");
+  MessageQueue queue;
+  if (!queue.open(name.c_str(), 4096, 16)) Fail("queue open");
+  MessageSplitter splitter(&queue, 4096);
+  Server server(Server::Program{host}, {name, "2", "4096", "0"}, -1);
+  CArgument none;
+  none.SetLong(0);
+  std::vector<CArgument> created = JobCells("getNewHandle", none, {std::string()});
+  if (Job(splitter, created) == 0) Fail("getNewHandle");
+  // The host's threads settle into their waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double before = ProcessCpuNanoseconds(server.id());
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double used = ProcessCpuNanoseconds(server.id()) - before;
+  if (!SendKillMessage(queue)) Fail("kill send");
+  return used;
+}
+
 double MemcpyTime(int runs, int frames) {
   std::vector<unsigned char> from(kFrameBytes, 0x42);
   std::vector<unsigned char> to(kFrameBytes);
@@ -465,7 +564,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 3, argv + argc);
     if (role == PosixPair::role) return ServePair<PosixPair>(args.at(0));
     if (role == PollingPair::role) return ServePair<PollingPair>(args.at(0));
-    if (role == "queue") return ServeQueue(args.at(0));
+    if (role == "queue") return ServeQueue(args.at(0), args.at(1));
     if (role == "socket") return ServeSocket(args.at(0));
     if (role == "frames") return ServeFrames(args.at(0), args.at(1));
     return 2;
@@ -518,6 +617,19 @@ int main(int argc, char** argv) {
   }
   std::printf("  queue / socket: %.2f\n\n", Median(kinds[2].times) / Median(kinds[3].times));
 
+  // A waiter pays for its polling in processor time; a server that works on
+  // each request shows what a client waiting on a job burns meanwhile.
+  std::printf("Queue round trip whose server works on each request: wall and processor time per trip\n");
+  std::printf("(median of %d runs of %d round trips)\n", runs, std::max(roundTrips / 10, 100));
+  for (const int work : {10, 50}) {
+    const WaitCost cost = WaitingTrip(runs, std::max(roundTrips / 10, 100), work);
+    char label[64];
+    std::snprintf(label, sizeof label, "server works %d us", work);
+    std::printf("  %-28s %9.2f us   client %7.2f us (%3.0f %% of the wait)   server %7.2f us\n", label,
+                cost.wall / 1000, cost.client / 1000, 100 * cost.client / cost.wall, cost.server / 1000);
+  }
+  std::printf("\n");
+
   const double copy = MemcpyTime(runs, frames);
   std::printf("One 1 MiB frame (one cell) to another process (median of %d runs of %d frames)\n", runs, frames);
   std::printf("  %-28s %9.1f MiB/s\n", "memcpy of 1 MiB", MiBPerSecond(copy));
@@ -534,6 +646,13 @@ int main(int argc, char** argv) {
     std::printf("(the print stand-in; the request and the reply each carry the value, 2 MiB in all)\n");
     std::printf("  %-28s %9.3f ms   %5.2f x memcpy bandwidth\n", "set through the job host", set / 1e6,
                 2 * copy / set);
+  }
+
+  const double idle = IdleHostCpu(5);
+  if (idle >= 0) {
+    std::printf("\nAn idle job host (queue open, one job done, then none for 5 s)\n");
+    std::printf("  %-28s %9.2f ms   %5.2f %% of a processor\n", "processor time over 5 s", idle / 1e6,
+                100 * idle / 5e9);
   }
   return 0;
 }

@@ -76,7 +76,16 @@ public final class RoadBench {
 
     /** The number that follows the label on the first line that has it. */
     private static double find(List<String> lines, String label, String unit) {
-        Pattern pattern = Pattern.compile(Pattern.quote(label) + "\\s+([0-9.]+) " + Pattern.quote(unit));
+        return find(lines, Pattern.compile(Pattern.quote(label) + "\\s+([0-9.]+) " + Pattern.quote(unit)), label);
+    }
+
+    /** The number that follows `word` on the first line that has the label. */
+    private static double find(List<String> lines, String label, String word, String unit) {
+        return find(lines, Pattern.compile(Pattern.quote(label) + ".*" + Pattern.quote(word) + "\\s+([0-9.]+) "
+                + Pattern.quote(unit)), label);
+    }
+
+    private static double find(List<String> lines, Pattern pattern, String label) {
         for (String line : lines) {
             Matcher matcher = pattern.matcher(line);
             if (matcher.find()) {
@@ -94,6 +103,13 @@ public final class RoadBench {
         figures.put("floor", find(lines, "POSIX semaphore pair (floor)", "us") * 1000);
         figures.put("polling", find(lines, "polling semaphore pair", "us") * 1000);
         figures.put("socket", find(lines, "Unix domain socket", "us") * 1000);
+        figures.put("queue", find(lines, "message queue", "us") * 1000);
+        for (String work : List.of("10", "50")) {
+            String label = "server works " + work + " us";
+            figures.put("work" + work, find(lines, label, "us") * 1000);
+            figures.put("work" + work + ".cpu", find(lines, label, "client", "us") * 1000);
+        }
+        figures.put("idleHost", find(lines, "processor time over 5 s", "ms") * 1e6);
         figures.put("memcpy", find(lines, "memcpy of 1 MiB", "MiB/s"));
         figures.put("frame64", find(lines, "frame, window 64 KiB", "MiB/s"));
         figures.put("nativeSet1MiB", find(lines, "set through the job host", "ms") * 1e6);
@@ -110,6 +126,8 @@ public final class RoadBench {
             String[] words = line.split(" ");
             if (words.length == 3 && words[0].equals("figure")) {
                 figures.put(words[1], Double.parseDouble(words[2]));
+            } else if (words.length == 3 && words[0].equals("cpu")) {
+                figures.put(words[1] + ".cpu", Double.parseDouble(words[2]));
             }
         }
     }
@@ -129,8 +147,8 @@ public final class RoadBench {
         long queue = NembraStub.createIpcMessageQueue(1, 4, MESSAGE_SIZE, 64, logDirectory + File.separator);
         long large = NembraStub.createIpcMessageQueue(1, 4, LARGE_MESSAGE_SIZE, 32, logDirectory + File.separator);
         Timing.check(queue != 0 && large != 0, "createIpcMessageQueue");
-        startHost(queue, MESSAGE_SIZE, logDirectory);
-        startHost(large, LARGE_MESSAGE_SIZE, logDirectory);
+        long[] hosts = {startHost(queue, MESSAGE_SIZE, logDirectory).pid(),
+                startHost(large, LARGE_MESSAGE_SIZE, logDirectory).pid()};
 
         RoadJobs.Road road = cells -> NembraStub.execute(queue, cells, null);
         RoadJobs.Road largeRoad = cells -> NembraStub.execute(large, cells, null);
@@ -151,9 +169,11 @@ public final class RoadBench {
             byte[][] cells = job("getByteArrayProperty", largeHandle, "format", text("Data"), new byte[0]);
             Timing.check(largeRoad.execute(cells) && cells[4].length == readLength, "getByteArrayProperty");
         }));
-        Timing.measure(runs, kinds);
+        Timing.measure(runs, kinds, () -> Timing.processCpu(hosts[0]) + Timing.processCpu(hosts[1]));
         for (Timing.Kind kind : kinds) {
             figures.put(kind.name, kind.median());
+            figures.put(kind.name + ".cpu", kind.cpuMedian());
+            figures.put(kind.name + ".hostCpu", kind.serverCpuMedian());
         }
         NembraStub.setCallbackHandler(null);
     }
@@ -202,10 +222,30 @@ public final class RoadBench {
                 polling / 1000, polling / floor);
         System.out.printf("  %-44s %10.2f us  %6.2f x floor%n", "Unix domain socket round trip", socket / 1000,
                 socket / floor);
-        System.out.printf("  %-44s %10.2f us%n", "in process, small job", figures.get("inprocess.small") / 1000);
+        double queueTrip = figures.get("queue");
+        System.out.printf("  %-44s %10.2f us  %6.2f x polling pair%n", "MessageQueue round trip", queueTrip / 1000,
+                queueTrip / polling);
+        double bare = figures.get("inprocess.bare");
+        double inProcessSmall = figures.get("inprocess.small");
+        System.out.printf("  %-44s %10.2f us  cpu %6.2f us%n", "bare JNI call (a native that does nothing)",
+                bare / 1000, figures.get("inprocess.bare.cpu") / 1000);
+        System.out.printf("  %-44s %10.2f us  cpu %6.2f us  %5.2f us above the bare call%n", "in process, small job",
+                inProcessSmall / 1000, figures.get("inprocess.small.cpu") / 1000, (inProcessSmall - bare) / 1000);
         System.out.printf("  %-44s %10.2f us%n", "in process, job with one callback", inProcessCallback / 1000);
-        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x socket  %5.1f x polling%n",
-                "out of process, small job", small / 1000, small / floor, small / socket, small / polling);
+        System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x socket  %5.1f x polling  %5.2f x in process%n",
+                "out of process, small job", small / 1000, small / floor, small / socket, small / polling,
+                small / inProcessSmall);
+        System.out.printf("  %-44s %10.2f us  host %6.2f us  (per job)%n", "  processor time: client thread",
+                figures.get("queue.small.cpu") / 1000, figures.get("queue.small.hostCpu") / 1000);
+        for (String work : List.of("10", "50")) {
+            double wall = figures.get("work" + work);
+            double cpu = figures.get("work" + work + ".cpu");
+            System.out.printf("  %-44s %10.2f us  cpu %6.2f us  %3.0f %% of the wait%n",
+                    "queue round trip, server works " + work + " us", wall / 1000, cpu / 1000, 100 * cpu / wall);
+        }
+        double idle = figures.get("idleHost");
+        System.out.printf("  %-44s %10.2f ms  %5.2f %% of a processor%n", "idle job host, processor time over 5 s",
+                idle / 1e6, 100 * idle / 5e9);
         System.out.printf("  %-44s %10.2f us  %6.2f x floor  %5.2f x small job%n",
                 "out of process, job with one callback", callback / 1000, callback / floor, callback / small);
         System.out.printf("  %-44s %10.1f MiB/s  %5.2f x memcpy%n", "1 MiB byte array set (2 MiB moved), 64 KiB",
@@ -249,6 +289,20 @@ public final class RoadBench {
                 verdict(3 * refusedBandwidth >= memcpy));
         System.out.printf("  the set from a native client:                %5.2f  %s%n", nativeBandwidth / memcpy,
                 verdict(3 * nativeBandwidth >= memcpy));
+        System.out.printf("  MessageQueue round trip <= 3 x polling pair: %5.2f  %s%n", queueTrip / polling,
+                verdict(queueTrip <= 3 * polling));
+        System.out.printf("  out of process small job <= 2 x in process:  %5.2f  %s%n", small / inProcessSmall,
+                verdict(small <= 2 * inProcessSmall));
+        System.out.printf("  in process small job <= bare call + 1 us:    %5.2f  %s%n", (inProcessSmall - bare) / 1000,
+                verdict(inProcessSmall - bare <= 1000));
+        double frame = figures.get("frame64") / memcpy;
+        System.out.printf("  1 MiB frame, 64 KiB windows >= 0.5 x memcpy: %5.2f  %s%n", frame, verdict(frame >= 0.5));
+        System.out.printf("  native 1 MiB set >= 0.4 x memcpy:            %5.2f  %s%n", nativeBandwidth / memcpy,
+                verdict(nativeBandwidth >= 0.4 * memcpy));
+        double waiting = figures.get("work50.cpu") / figures.get("work50");
+        System.out.printf("  waiting on 50 us of work: cpu <= 1/2 wait:   %5.2f  %s%n", waiting, verdict(waiting <= 0.5));
+        System.out.printf("  idle job host < 1 %% of a processor:          %5.2f  %s%n", 100 * idle / 5e9,
+                verdict(idle < 0.01 * 5e9));
     }
 
     public static void main(String[] arguments) throws Exception {

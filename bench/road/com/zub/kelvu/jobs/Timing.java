@@ -1,8 +1,16 @@
 package com.zub.kelvu.jobs;
 
+import java.io.IOException;
+import java.lang.management.ManagementFactory;
+import java.lang.management.ThreadMXBean;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import java.util.function.LongSupplier;
 
 /**
  * Median nanoseconds per operation of several kinds, measured in turn run after run, so that a
@@ -16,6 +24,9 @@ final class Timing {
         final int operations;
         final Runnable operation;
         final List<Double> perOperation = new ArrayList<>();
+        /** Processor time per operation of the measuring thread and of the serving processes. */
+        final List<Double> cpuPerOperation = new ArrayList<>();
+        final List<Double> serverCpuPerOperation = new ArrayList<>();
 
         Kind(String name, int operations, Runnable operation) {
             this.name = name;
@@ -24,7 +35,19 @@ final class Timing {
         }
 
         double median() {
-            double[] sorted = perOperation.stream().mapToDouble(Double::doubleValue).toArray();
+            return median(perOperation);
+        }
+
+        double cpuMedian() {
+            return median(cpuPerOperation);
+        }
+
+        double serverCpuMedian() {
+            return median(serverCpuPerOperation);
+        }
+
+        private static double median(List<Double> values) {
+            double[] sorted = values.stream().mapToDouble(Double::doubleValue).toArray();
             Arrays.sort(sorted);
             return sorted[sorted.length / 2];
         }
@@ -39,8 +62,16 @@ final class Timing {
     private Timing() {}
 
     static void measure(int runs, List<Kind> kinds) {
+        measure(runs, kinds, () -> 0);
+    }
+
+    /** As measure, with `serverCpu` the processor time used so far by the serving processes. */
+    static void measure(int runs, List<Kind> kinds, LongSupplier serverCpu) {
+        ThreadMXBean threads = ManagementFactory.getThreadMXBean();
         for (int run = -1; run < runs; ++run) {
             for (Kind kind : kinds) {
+                long server = serverCpu.getAsLong();
+                long cpu = threads.getCurrentThreadCpuTime();
                 long start = System.nanoTime();
                 for (int i = 0; i < kind.operations; ++i) {
                     kind.operation.run();
@@ -48,9 +79,31 @@ final class Timing {
                 double time = (double) (System.nanoTime() - start) / kind.operations;
                 if (run >= 0) {
                     kind.perOperation.add(time);
+                    kind.cpuPerOperation.add((double) (threads.getCurrentThreadCpuTime() - cpu) / kind.operations);
+                    kind.serverCpuPerOperation.add((double) (serverCpu.getAsLong() - server) / kind.operations);
                 }
             }
         }
+    }
+
+    /**
+     * Processor time in nanoseconds that all threads of process `pid` have used so far, from the
+     * scheduler's own account (/proc/PID/task/TID/schedstat).
+     */
+    static long processCpu(long pid) {
+        long total = 0;
+        try (DirectoryStream<Path> tasks = Files.newDirectoryStream(Paths.get("/proc", Long.toString(pid), "task"))) {
+            for (Path task : tasks) {
+                try {
+                    total += Long.parseLong(Files.readString(task.resolve("schedstat")).split(" ")[0]);
+                } catch (IOException ended) {
+                    // A thread that ended meanwhile.
+                }
+            }
+        } catch (IOException e) {
+            throw new IllegalStateException("the processor time of process " + pid, e);
+        }
+        return total;
     }
 
     /** Ends the benchmark when a job it measures fails: its figure would mean nothing. */
