@@ -1,7 +1,9 @@
 // Draws one page through libZubRenderer32.so, loaded by its file name as a
-// caller would, to a PNG file and to a PDF file, and prints what it wrote.
+// caller would, to a PNG file and to a PDF file, and prints what it wrote;
+// then the gallery's page of paths, clips, a transparency group and an image
+// into a second directory, when one is given.
 //
-//   kelvu_renderer_example <library> <output directory>
+//   kelvu_renderer_example <library> <output directory> [<gallery directory>]
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "examples/renderer_pages.h"
 #include "renderer/include/ZubRenderer.h"
 
 namespace {
@@ -35,9 +38,9 @@ void DrawDocument(ZubRenderer& a_Renderer, StatusTextFunction a_StatusText, cons
 }
 
 // What the documents left in the directory.
-void PrintFiles(const std::string& a_Directory) {
+void PrintFiles(const std::string& a_Directory, const char* a_pPrefix) {
   for (const auto& t_Entry : std::filesystem::directory_iterator(a_Directory)) {
-    if (t_Entry.path().filename().string().rfind("renderer-example", 0) != 0) continue;
+    if (t_Entry.path().filename().string().rfind(a_pPrefix, 0) != 0) continue;
     std::printf("wrote %s (%ju bytes)\n", t_Entry.path().c_str(), static_cast<uintmax_t>(t_Entry.file_size()));
   }
 }
@@ -45,8 +48,8 @@ void PrintFiles(const std::string& a_Directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <libZubRenderer32.so> <output directory>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <libZubRenderer32.so> <output directory> [<gallery directory>]\n", argv[0]);
     return 2;
   }
   void* t_pLibrary = dlopen(argv[1], RTLD_NOW);
@@ -75,8 +78,20 @@ int main(int argc, char** argv) {
   // A raster page file is named after the document with its page number.
   DrawDocument(*t_pRenderer, t_StatusText, "PNG", t_Directory + "/renderer-example.png");
   DrawDocument(*t_pRenderer, t_StatusText, "PDF", t_Directory + "/renderer-example.pdf");
+  PrintFiles(t_Directory, "renderer-example");
+  if (argc == 4) {
+    const std::string t_Gallery = argv[3];
+    for (const char* t_pFormat : {"PNG", "PDF"}) {
+      const std::string t_File = t_Gallery + "/renderer-gallery." + (t_pFormat[1] == 'N' ? "png" : "pdf");
+      renderer_pages::DrawDocument(*t_pRenderer, t_pFormat, t_File.c_str(), renderer_pages::kPageCount,
+                                   renderer_pages::kPageCount, "216");
+      int32_t t_Status = 0;
+      t_pRenderer->getLastError(&t_Status);
+      std::printf("the gallery's page to %s: status %d (%s)\n", t_File.c_str(), t_Status, t_StatusText(t_Status));
+    }
+    PrintFiles(t_Gallery, "renderer-gallery");
+  }
   t_Delete(t_pRenderer);
-  PrintFiles(t_Directory);
   dlclose(t_pLibrary);
   return 0;
 }
