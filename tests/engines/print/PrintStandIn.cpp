@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engines/StandIn.h"
+#include "tests/engines/StandInExports.h"
 #include "tests/engines/print/ScriptedPage.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
@@ -107,37 +108,6 @@ struct Setup {
   }
 } setup;
 
-const char* Text(const char* text) { return text != nullptr ? text : "(null)"; }
-
-// A long text is logged as its start and its length: the log stays readable,
-// and a big value costs no formatting of its whole length.
-std::string Shown(const std::string& text) {
-  constexpr size_t kShown = 64;
-  if (text.size() <= kShown) return text;
-  return text.substr(0, kShown) + "...(" + std::to_string(text.size()) + " bytes)";
-}
-
-int32_t Action(const char* exportName, int32_t job) {
-  auto lock = Engine().Enter();
-  Engine().Log("%s(job=%d)", exportName, job);
-  if (!Engine().JobExists(job)) {
-    Engine().SetError(job, standin::kErrorUnknownJob);
-    return 0;
-  }
-  if (Engine().Failing(job, exportName)) return 0;
-  Engine().SetError(job, 0);
-  Engine().RunScripts(exportName, job);
-  return 1;
-}
-
-int32_t Word(const char* exportName, int32_t job, int32_t* out, int32_t value) {
-  auto lock = Engine().Enter();
-  Engine().Log("%s(job=%d,out=%s)", exportName, job, out != nullptr ? "set" : "null");
-  if (out == nullptr || Engine().Failing(job, exportName)) return 0;
-  *out = value;
-  return 1;
-}
-
 int32_t DialogResult(int32_t job) {
   const standin::Property* p = Engine().Find(job, "DialogResult");
   int32_t value = 1;
@@ -147,120 +117,59 @@ int32_t DialogResult(int32_t job) {
 
 int32_t Dialog(const char* exportName, int32_t job, int32_t* out) {
   auto lock = Engine().Enter();
-  return Word(exportName, job, out, DialogResult(job));
-}
-
-int32_t GetProperty(const char* exportName, int32_t job, const char* name, void* buffer, int32_t length) {
-  auto lock = Engine().Enter();
-  if (Engine().Failing(job, exportName)) {
-    Engine().Log("%s(job=%d,name=%s,length=%d) -> 0", exportName, job, Text(name), length);
-    return 0;
-  }
-  const int32_t result = Engine().Get(job, name, buffer, length);
-  Engine().Log("%s(job=%d,name=%s,length=%d) -> %d", exportName, job, Text(name), length, result);
-  return result;
-}
-
-int32_t SetProperty(const char* exportName, int32_t job, const char* name, const void* value, int32_t length) {
-  auto lock = Engine().Enter();
-  int32_t result = 0;
-  if (!Engine().Failing(job, exportName)) result = Engine().Set(job, name, value, length);
-  const standin::Property* stored = result != 0 ? Engine().Find(job, name) : nullptr;
-  const std::string shown = stored == nullptr               ? std::string("-")
-                            : stored->kind == STANDIN_TEXT ? Shown(stored->bytes)
-                            : stored->kind == STANDIN_POINTER ? (stored->pointer != 0 ? "pointer" : "null")
-                                                              : std::to_string(stored->bytes.size()) + " bytes";
-  Engine().Log("%s(job=%d,name=%s,value=%s,length=%d) -> %d", exportName, job, Text(name), shown.c_str(), length,
-               result);
-  return result;
-}
-
-int32_t ErrorText(const char* exportName, int32_t job, int32_t error, char* buffer, int32_t length) {
-  auto lock = Engine().Enter();
-  Engine().Log("%s(job=%d,length=%d)", exportName, job, length);
-  char text[64];
-  std::snprintf(text, sizeof text, "Fehler %d", error);
-  if (buffer == nullptr || length <= 0 || std::strlen(text) >= static_cast<size_t>(length)) {
-    Engine().SetError(job, standin::kErrorBufferTooSmall);
-    return 0;
-  }
-  std::memcpy(buffer, text, std::strlen(text) + 1);
-  return 1;
+  return standin::Word(exportName, job, out, DialogResult(job));
 }
 
 }  // namespace
 
 extern "C" {
 
-int32_t ZubPrPrint() { return Action("ZubPrPrint", 0); }
-int32_t ZubPrLoad() { return Action("ZubPrLoad", 0); }
-int32_t ZubPrSave() { return Action("ZubPrSave", 0); }
-int32_t ZubMailSend() { return Action("ZubMailSend", 0); }
+int32_t ZubPrPrint() { return standin::Action("ZubPrPrint", 0); }
+int32_t ZubPrLoad() { return standin::Action("ZubPrLoad", 0); }
+int32_t ZubPrSave() { return standin::Action("ZubPrSave", 0); }
+int32_t ZubMailSend() { return standin::Action("ZubMailSend", 0); }
 int32_t ZubPrShowPrintDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPrintDialog", 0, a_pOut); }
 int32_t ZubPrShowPrintSetupDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPrintSetupDialog", 0, a_pOut); }
 int32_t ZubPrShowPageSetupDialog(int32_t* a_pOut) { return Dialog("ZubPrShowPageSetupDialog", 0, a_pOut); }
 int32_t ZubPrSetProperty(const char* a_pName, const void* a_pValue) {
-  return SetProperty("ZubPrSetProperty", 0, a_pName, a_pValue, -1);
+  return standin::SetProperty("ZubPrSetProperty", 0, a_pName, a_pValue, -1);
 }
 int32_t ZubPrGetProperty(const char* a_pName, void* a_pBuffer, int32_t a_Length) {
-  return GetProperty("ZubPrGetProperty", 0, a_pName, a_pBuffer, a_Length);
+  return standin::GetProperty("ZubPrGetProperty", 0, a_pName, a_pBuffer, a_Length);
 }
-int32_t ZubPrGetVersion(int32_t* a_pOut) { return Word("ZubPrGetVersion", 0, a_pOut, kVersion); }
-int32_t ZubPrGetLastError(int32_t* a_pOut) {
-  auto lock = Engine().Enter();
-  return Word("ZubPrGetLastError", 0, a_pOut, Engine().LastError(0));
-}
+int32_t ZubPrGetVersion(int32_t* a_pOut) { return standin::Word("ZubPrGetVersion", 0, a_pOut, kVersion); }
+int32_t ZubPrGetLastError(int32_t* a_pOut) { return standin::LastError("ZubPrGetLastError", 0, a_pOut); }
 #ifndef STANDIN_LACKS_ZubPrGetLastErrorText
 int32_t ZubPrGetLastErrorText(char* a_pBuffer, int32_t a_Length) {
-  auto lock = Engine().Enter();
-  return ErrorText("ZubPrGetLastErrorText", 0, Engine().LastError(0), a_pBuffer, a_Length);
+  return standin::LastErrorText("ZubPrGetLastErrorText", 0, a_pBuffer, a_Length);
 }
 #endif
 int32_t ZubPrGetErrorText(int32_t a_Error, char* a_pBuffer, int32_t a_Length) {
-  return ErrorText("ZubPrGetErrorText", 0, a_Error, a_pBuffer, a_Length);
+  return standin::ErrorText("ZubPrGetErrorText", 0, a_Error, a_pBuffer, a_Length);
 }
 int32_t ZubPrJobCreate(int32_t* a_pJob, int32_t a_Reserved) {
-  auto lock = Engine().Enter();
-  const int32_t result = Engine().Failing(0, "ZubPrJobCreate") ? 0 : Engine().CreateJob(a_pJob);
-  Engine().Log("ZubPrJobCreate(reserved=%d) -> %d job=%d", a_Reserved, result, a_pJob != nullptr ? *a_pJob : 0);
-  return result;
+  return standin::CreateJob("ZubPrJobCreate", "reserved", a_pJob, a_Reserved);
 }
-int32_t ZubPrJobFree(int32_t* a_pJob) {
-  auto lock = Engine().Enter();
-  const int32_t job = a_pJob != nullptr ? *a_pJob : 0;
-  const int32_t result = Engine().FreeJob(a_pJob);
-  Engine().Log("ZubPrJobFree(job=%d) -> %d", job, result);
-  return result;
-}
-int32_t ZubPrJobPrint(int32_t a_Job) { return Action("ZubPrJobPrint", a_Job); }
-int32_t ZubPrJobLoad(int32_t a_Job) { return Action("ZubPrJobLoad", a_Job); }
-int32_t ZubPrJobSave(int32_t a_Job) { return Action("ZubPrJobSave", a_Job); }
-int32_t ZubPrJobConvert(int32_t a_Job) { return Action("ZubPrJobConvert", a_Job); }
-int32_t ZubPrJobMailSend(int32_t a_Job) { return Action("ZubPrJobMailSend", a_Job); }
+int32_t ZubPrJobFree(int32_t* a_pJob) { return standin::FreeJob("ZubPrJobFree", a_pJob); }
+int32_t ZubPrJobPrint(int32_t a_Job) { return standin::Action("ZubPrJobPrint", a_Job); }
+int32_t ZubPrJobLoad(int32_t a_Job) { return standin::Action("ZubPrJobLoad", a_Job); }
+int32_t ZubPrJobSave(int32_t a_Job) { return standin::Action("ZubPrJobSave", a_Job); }
+int32_t ZubPrJobConvert(int32_t a_Job) { return standin::Action("ZubPrJobConvert", a_Job); }
+int32_t ZubPrJobMailSend(int32_t a_Job) { return standin::Action("ZubPrJobMailSend", a_Job); }
 int32_t ZubPrJobGetProperty(int32_t a_Job, const char* a_pName, void* a_pBuffer, int32_t a_Length) {
-  return GetProperty("ZubPrJobGetProperty", a_Job, a_pName, a_pBuffer, a_Length);
+  return standin::GetProperty("ZubPrJobGetProperty", a_Job, a_pName, a_pBuffer, a_Length);
 }
 int32_t ZubPrJobSetProperty(int32_t a_Job, const char* a_pName, const void* a_pValue, int32_t a_Length) {
-  return SetProperty("ZubPrJobSetProperty", a_Job, a_pName, a_pValue, a_Length);
+  return standin::SetProperty("ZubPrJobSetProperty", a_Job, a_pName, a_pValue, a_Length);
 }
 int32_t ZubPrJobGetError(int32_t a_Job, int32_t* a_pOut) {
-  auto lock = Engine().Enter();
-  return Word("ZubPrJobGetError", a_Job, a_pOut, Engine().LastError(a_Job));
+  return standin::LastError("ZubPrJobGetError", a_Job, a_pOut);
 }
 int32_t ZubPrJobGetErrorText(int32_t a_Job, char* a_pBuffer, int32_t a_Length) {
-  auto lock = Engine().Enter();
-  return ErrorText("ZubPrJobGetErrorText", a_Job, Engine().LastError(a_Job), a_pBuffer, a_Length);
+  return standin::LastErrorText("ZubPrJobGetErrorText", a_Job, a_pBuffer, a_Length);
 }
 int32_t ZubPrGetVersionText(char* a_pBuffer, int32_t a_Length) {
-  auto lock = Engine().Enter();
-  Engine().Log("ZubPrGetVersionText(length=%d)", a_Length);
-  static const char kText[] = "Print stand-in 1.2.3";
-  if (a_pBuffer == nullptr || a_Length < static_cast<int32_t>(sizeof kText)) {
-    Engine().SetError(0, standin::kErrorBufferTooSmall);
-    return 0;
-  }
-  std::memcpy(a_pBuffer, kText, sizeof kText);
-  return 1;
+  return standin::VersionText("ZubPrGetVersionText", "Print stand-in 1.2.3", a_pBuffer, a_Length);
 }
 int32_t ZubPrJobShowPrintDialog(int32_t a_Job, int32_t* a_pOut) {
   return Dialog("ZubPrJobShowPrintDialog", a_Job, a_pOut);
