@@ -16,132 +16,20 @@
 #include "wrappers/CHandleManager.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CWrapper.h"
-#include "wrappers/ForwardCallback.h"
 #include "wrappers/FunctionTable.h"
+#include "wrappers/StandInWrapperTest.h"
+
+using namespace standintest;
 
 namespace {
 
-// What the client does with the cells of a callback; none leaves them.
-std::function<void(int32_t, CArgument*)> g_client;
-
-struct Received {
-  int32_t argc = 0;
-  std::vector<std::string> cells;  // the bytes of each cell
-  std::vector<bool> nulls;
-};
-std::vector<Received> g_received;
-
-std::string Bytes(const CArgument& a_Cell) {
-  return a_Cell.data != nullptr ? std::string(reinterpret_cast<const char*>(a_Cell.data), a_Cell.length) : "";
-}
-
-std::string LongCell(int32_t a_Value) {
-  CArgument cell;
-  cell.SetLong(a_Value);
-  return Bytes(cell);
-}
-
-
-}  // namespace
-
-// The client side of every callback of this binary.
-void ForwardCallback(int32_t argc, CArgument* argv) {
-  Received received;
-  received.argc = argc;
-  for (int32_t i = 0; i < argc; ++i) {
-    received.cells.push_back(Bytes(argv[i]));
-    received.nulls.push_back(argv[i].isNull != 0);
-  }
-  g_received.push_back(received);
-  if (g_client) g_client(argc, argv);
-}
-
-namespace {
-
-class PrintWrapperTest : public testing::Test {
+class PrintWrapperTest : public StandInWrapperTest {
  protected:
-  void SetUp() override {
-    g_handleManager = &manager;
-    manager.SetNativeLibPath(KELVU_STANDIN_DIR);
-    platform::LibraryHandle engine = nullptr;
-    ASSERT_TRUE(CWrapper::LoadModule("print", &engine));
-    ASSERT_TRUE(control.Bind(engine));
-    control.Reset();
-    control.DeclareProperty("Copies", STANDIN_INT);
-    g_client = nullptr;
-    g_received.clear();
-    NewContainer();
-  }
+  PrintWrapperTest() : StandInWrapperTest("print", "format") {}
 
-  void NewContainer() {
-    std::vector<CArgument> cells = Cells("getNewHandle", nullptr, nullptr, 4);
-    ASSERT_EQ(Run(cells), 1);
-    handle = cells[3].GetLong();
-  }
-
-  void TearDown() override {
-    g_client = nullptr;
-    g_handleManager = nullptr;
-  }
-
-  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, const char* a_pIdent = "format",
-                               int32_t a_Count = 5) {
-    std::vector<CArgument> cells(a_Count);
-    cells[0].SetString(a_pCode);
-    cells[1].SetLong(handle);
-    cells[2].SetString(a_pIdent);
-    if (a_Count > 3 && a_pName != nullptr) cells[3].SetString(a_pName);
-    return cells;
-  }
-
-  static int32_t Run(std::vector<CArgument>& a_Cells) {
-    return CWrapper::Execute(static_cast<int32_t>(a_Cells.size()), a_Cells.data(), nullptr, 3);
-  }
-
-  int32_t SetText(const char* a_pName, const char* a_pText, const char* a_pIdent = "format") {
-    std::vector<CArgument> cells = Cells("setStringProperty", a_pName, a_pIdent);
-    cells[4].SetString(a_pText);
-    return Run(cells);
-  }
-
-  int32_t SetNumber(const char* a_pName, int32_t a_Value, const char* a_pCode = "setIntProperty") {
-    std::vector<CArgument> cells = Cells(a_pCode, a_pName);
-    cells[4].SetLong(a_Value);
-    return Run(cells);
-  }
-
-  // The text read; "<failed>" when the read failed.
-  std::string GetText(const char* a_pName, const char* a_pIdent = "format") {
-    std::vector<CArgument> cells = Cells("getStringProperty", a_pName, a_pIdent);
-    cells[4].SetString("<failed>");
-    EXPECT_EQ(Run(cells), 1);
-    return cells[4].Text();
-  }
-
-  int32_t GetNumber(const char* a_pName, int32_t* a_pValue) {
-    std::vector<CArgument> cells = Cells("getIntProperty", a_pName);
-    const int32_t result = Run(cells);
-    *a_pValue = cells[4].GetLong();
-    return result;
-  }
-
-  int32_t Select(const char* a_pFunction) { return SetText("CWRFunction", a_pFunction); }
+  void Prepare() override { control.DeclareProperty("Copies", STANDIN_INT); }
 
   CPrintWrapper* Wrapper() { return LookupWrapper(handle)->GetPrintWrapper(); }
-
-  std::string EngineLog() const { return control.CallLog(); }
-  bool EngineLogged(const std::string& a_Line) const { return EngineLog().find(a_Line + "\n") != std::string::npos; }
-
-  int32_t CountMessages(const std::string& a_Message) const {
-    int32_t count = 0;
-    for (const std::string& message : log.Messages()) count += message == a_Message ? 1 : 0;
-    return count;
-  }
-
-  testlog::LogCapture log;
-  CHandleManager manager{0};
-  StandInClient control;
-  int32_t handle = 0;
 };
 
 TEST_F(PrintWrapperTest, InitializesOnceForBothIdentsAndFreesItsJobWithTheContainer) {

@@ -1,53 +1,40 @@
-// What the tests of the two dialog-engine wrappers share: jobs sent through
-// CWrapper::Execute as a host sends them, the dialog stand-in engine bound
-// for control, a form file of the stand-in's script lines, and a recording
-// callback sink as the client.
+// What the tests of the two dialog-engine wrappers add to the stand-in
+// fixture: numbers as long cells, reads that leave a failed read's text, and
+// a form file of the stand-in's script lines.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/DynamicLibrary.h"
-#include "tests/engines/StandInClient.h"
-#include "tests/logging/LogCapture.h"
-#include "transport/CArgument.h"
-#include "wrappers/CHandleManager.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/StandInWrapperTest.h"
 
 namespace dialogtest {
 
-struct Received {
-  int32_t argc = 0;
-  std::vector<std::string> cells;  // the bytes of each cell
-  std::vector<bool> nulls;
-};
+using standintest::Bytes;
+using standintest::g_client;
+using standintest::g_received;
+using standintest::IntCell;
+using standintest::LongCell;
+using standintest::Received;
 
-// What the client does with the cells of a callback; none leaves them.
-extern std::function<void(int32_t, CArgument*)> g_client;
-extern std::vector<Received> g_received;
-
-std::string Bytes(const CArgument& a_Cell);
-std::string LongCell(int32_t a_Value);
-std::string IntCell(int32_t a_Value);
-
-class DialogEngineTest : public testing::Test {
+class DialogEngineTest : public standintest::StandInWrapperTest {
  protected:
-  void SetUp() override;
+  // `ident` is the job ident of the wrapper under test.
+  DialogEngineTest() : StandInWrapperTest("dlg", "dialog") {}
+
+  void Prepare() override;
   void TearDown() override;
 
-  void NewContainer();
-  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, int32_t a_Count = 5) const;
-  static int32_t Run(std::vector<CArgument>& a_Cells);
+  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, int32_t a_Count = 5) const {
+    return StandInWrapperTest::Cells(a_pCode, a_pName, nullptr, a_Count);
+  }
 
-  int32_t SetText(const char* a_pName, const char* a_pText);
-  int32_t SetNumber(const char* a_pName, int32_t a_Value);
+  int32_t SetNumber(const char* a_pName, int32_t a_Value) {
+    return StandInWrapperTest::SetNumber(a_pName, a_Value, "setLongProperty");
+  }
   // The text read; "<failed>" when the read failed.
   std::string GetText(const char* a_pName);
   int32_t GetNumber(const char* a_pName, int32_t* a_pValue);
@@ -57,15 +44,6 @@ class DialogEngineTest : public testing::Test {
   // A form file with these script lines, named by "HtmlFile".
   std::string WriteForm(const std::vector<std::string>& a_Lines);
 
-  std::string EngineLog() const { return control.CallLog(); }
-  bool EngineLogged(const std::string& a_Line) const { return EngineLog().find(a_Line + "\n") != std::string::npos; }
-
-  // The job ident of the wrapper under test.
-  const char* ident = "dialog";
-  testlog::LogCapture log;
-  CHandleManager manager{0};
-  StandInClient control;
-  int32_t handle = 0;
   std::string formFile;
 };
 

@@ -1,39 +1,6 @@
 #include "wrappers/EngineJobTestSupport.h"
 
-#include "wrappers/ForwardCallback.h"
-
 namespace enginejobtest {
-
-void EngineJobTest::SetUp() {
-  g_handleManager = &manager;
-  manager.SetNativeLibPath(KELVU_STANDIN_DIR);
-  platform::LibraryHandle engine = nullptr;
-  ASSERT_TRUE(CWrapper::LoadModule(module, &engine));
-  ASSERT_TRUE(control.Bind(engine));
-  control.Reset();
-  NewContainer();
-}
-
-void EngineJobTest::TearDown() { g_handleManager = nullptr; }
-
-void EngineJobTest::NewContainer() {
-  std::vector<CArgument> cells = Cells("getNewHandle", nullptr, 4);
-  ASSERT_EQ(Run(cells), 1);
-  handle = cells[3].GetLong();
-}
-
-std::vector<CArgument> EngineJobTest::Cells(const char* a_pCode, const char* a_pName, int32_t a_Count) const {
-  std::vector<CArgument> cells(a_Count);
-  cells[0].SetString(a_pCode);
-  cells[1].SetLong(handle);
-  cells[2].SetString(ident);
-  if (a_Count > 3 && a_pName != nullptr) cells[3].SetString(a_pName);
-  return cells;
-}
-
-int32_t EngineJobTest::Run(std::vector<CArgument>& a_Cells) {
-  return CWrapper::Execute(static_cast<int32_t>(a_Cells.size()), a_Cells.data(), nullptr, 3);
-}
 
 int32_t EngineJobTest::SetText(const char* a_pName, const char* a_pText) {
   std::vector<CArgument> cells = Cells("setStringProperty", a_pName);
@@ -95,6 +62,3 @@ std::string EngineJobTest::ReadRowText(const char* a_pRow) {
 }
 
 }  // namespace enginejobtest
-
-// These wrappers call no client back.
-void ForwardCallback(int32_t, CArgument*) {}

@@ -1,33 +1,27 @@
-// What the tests of the merge, rec, OCR and pad wrappers share: jobs sent
-// through CWrapper::Execute as a host sends them, on one job ident, with the
-// wrapper's stand-in engine bound for control.
+// What the tests of the merge, rec, OCR and pad wrappers add to the stand-in
+// fixture: numbers as int cells, null texts, byte arrays, reads that leave a
+// failed read's text, and rows run by a write or a read of "CWRExecute".
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/DynamicLibrary.h"
-#include "tests/engines/StandInClient.h"
-#include "tests/logging/LogCapture.h"
-#include "transport/CArgument.h"
-#include "wrappers/CHandleManager.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/StandInWrapperTest.h"
 
 namespace enginejobtest {
 
-class EngineJobTest : public testing::Test {
+class EngineJobTest : public standintest::StandInWrapperTest {
  protected:
-  EngineJobTest(const char* a_pIdent, const char* a_pModule) : ident(a_pIdent), module(a_pModule) {}
-  void SetUp() override;
-  void TearDown() override;
+  EngineJobTest(const char* a_pIdent, const char* a_pModule) : StandInWrapperTest(a_pModule, a_pIdent) {}
 
-  void NewContainer();
   CWrapper* Container() const { return LookupWrapper(handle); }
-  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, int32_t a_Count = 5) const;
-  static int32_t Run(std::vector<CArgument>& a_Cells);
+  std::vector<CArgument> Cells(const char* a_pCode, const char* a_pName, int32_t a_Count = 5) const {
+    return StandInWrapperTest::Cells(a_pCode, a_pName, nullptr, a_Count);
+  }
 
+  // A null text for `a_pText` nullptr.
   int32_t SetText(const char* a_pName, const char* a_pText);
   int32_t SetNumber(const char* a_pName, int32_t a_Value);
   int32_t SetBytes(const char* a_pName, const std::string& a_Bytes);
@@ -43,16 +37,6 @@ class EngineJobTest : public testing::Test {
   int32_t ReadRow(const char* a_pRow, int32_t* a_pValue);
   // ... as a text; "<failed>" when the run failed.
   std::string ReadRowText(const char* a_pRow);
-
-  std::string EngineLog() const { return control.CallLog(); }
-  bool EngineLogged(const std::string& a_Line) const { return EngineLog().find(a_Line + "\n") != std::string::npos; }
-
-  const char* ident;
-  const char* module;
-  testlog::LogCapture log;
-  CHandleManager manager{0};
-  StandInClient control;
-  int32_t handle = 0;
 };
 
 }  // namespace enginejobtest

@@ -19,6 +19,12 @@ std::string LongCell(int32_t a_Value) {
   return Bytes(cell);
 }
 
+std::string IntCell(int32_t a_Value) {
+  CArgument cell;
+  cell.SetInt(a_Value);
+  return Bytes(cell);
+}
+
 std::string StandInDirectory() { return KELVU_STANDIN_DIR; }
 
 void StandInWrapperTest::SetUp() {
@@ -28,6 +34,7 @@ void StandInWrapperTest::SetUp() {
   ASSERT_TRUE(CWrapper::LoadModule(module, &engine));
   ASSERT_TRUE(control.Bind(engine));
   control.Reset();
+  Prepare();
   g_client = nullptr;
   g_received.clear();
   NewContainer();

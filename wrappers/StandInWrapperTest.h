@@ -1,6 +1,7 @@
 // What the tests of the wrappers over stand-in engines share: jobs sent
 // through CWrapper::Execute as a host sends them, the stand-in's control
-// interface, and a recording client for the callbacks.
+// interface, and a recording client for the callbacks. A test binary that
+// links this file has its ForwardCallback here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ extern std::vector<Received> g_received;
 
 std::string Bytes(const CArgument& a_Cell);
 std::string LongCell(int32_t a_Value);
+std::string IntCell(int32_t a_Value);
 // The directory of the stand-in engines, ending with '/'.
 std::string StandInDirectory();
 
@@ -40,6 +42,8 @@ class StandInWrapperTest : public testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // What a fixture prepares on the reset stand-in before the first container.
+  virtual void Prepare() {}
   // A new container, whose handle `handle` then is.
   void NewContainer();
   void Release();
