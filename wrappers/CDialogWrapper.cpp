@@ -365,20 +365,12 @@ int32_t CDialogWrapper::StopCallback(int16_t a_ReturnValue, const char* a_pContr
 
 namespace dialog_functions {
 
-int32_t CWRDlgGetError(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetDialogWrapper, &CDialogWrapper::GetLastError, 2>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWRDlgGetError, &CWrapper::GetDialogWrapper, &CDialogWrapper::GetLastError, 2)
 
-int32_t CWRDlgGetErrorText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetDialogWrapper, &CDialogWrapper::GetLastErrorText, 2>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWRDlgGetErrorText, &CWrapper::GetDialogWrapper, &CDialogWrapper::GetLastErrorText, 2)
 
-int32_t CWRDlgGetVersion(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetDialogWrapper, &CDialogWrapper::GetDialogVersion, 2>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWRDlgGetVersion, &CWrapper::GetDialogWrapper, &CDialogWrapper::GetDialogVersion, 2)
 
-int32_t CWRDlg(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetDialogWrapper, &CDialogWrapper::Execute, 0>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWRDlg, &CWrapper::GetDialogWrapper, &CDialogWrapper::Execute, 0)
 
 }  // namespace dialog_functions

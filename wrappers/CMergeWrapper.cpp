@@ -269,20 +269,10 @@ int32_t CMergeWrapper::SetProperty(const char* a_pName, const void* a_pValue, Pr
 
 namespace merge_functions {
 
-int32_t CWRMerge(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::Execute, 0>(a_1, a_2, a_3, a_4);
-}
-int32_t CWRMergeGetError(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastError, 2>(a_1, a_2, a_3, a_4);
-}
-int32_t CWRMergeGetErrorText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastErrorText, 2>(a_1, a_2, a_3, a_4);
-}
-int32_t CWRMergeGetVersion(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersion, 2>(a_1, a_2, a_3, a_4);
-}
-int32_t CWRMergeGetVersionText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersionText, 2>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWRMerge, &CWrapper::GetMergeWrapper, &CMergeWrapper::Execute, 0)
+KELVU_DEFINE_WRAPPER_STUB(CWRMergeGetError, &CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastError, 2)
+KELVU_DEFINE_WRAPPER_STUB(CWRMergeGetErrorText, &CWrapper::GetMergeWrapper, &CMergeWrapper::GetLastErrorText, 2)
+KELVU_DEFINE_WRAPPER_STUB(CWRMergeGetVersion, &CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersion, 2)
+KELVU_DEFINE_WRAPPER_STUB(CWRMergeGetVersionText, &CWrapper::GetMergeWrapper, &CMergeWrapper::GetMergeVersionText, 2)
 
 }  // namespace merge_functions

@@ -129,14 +129,8 @@ int32_t COcrWrapper::SetProperty(const char* a_pName, const void* a_pValue, Prop
 
 namespace ocr_functions {
 
-int32_t CWROcr(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::Execute, 0>(a_1, a_2, a_3, a_4);
-}
-int32_t CWROcrGetVersion(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::GetVersion, 2>(a_1, a_2, a_3, a_4);
-}
-int32_t CWROcrGetVersionText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  return WrapperStub<&CWrapper::GetOcrWrapper, &COcrWrapper::GetVersionText, 2>(a_1, a_2, a_3, a_4);
-}
+KELVU_DEFINE_WRAPPER_STUB(CWROcr, &CWrapper::GetOcrWrapper, &COcrWrapper::Execute, 0)
+KELVU_DEFINE_WRAPPER_STUB(CWROcrGetVersion, &CWrapper::GetOcrWrapper, &COcrWrapper::GetVersion, 2)
+KELVU_DEFINE_WRAPPER_STUB(CWROcrGetVersionText, &CWrapper::GetOcrWrapper, &COcrWrapper::GetVersionText, 2)
 
 }  // namespace ocr_functions

@@ -538,10 +538,7 @@ int32_t CPadWrapper::FillFirstArgument(const char* a_pFunction) {
 
 namespace pad_functions {
 
-#define PAD_STUB_DEFINE(row, member)                                                         \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                      \
-    return WrapperStub<&CWrapper::GetPadWrapper, &CPadWrapper::member, 0>(a_1, a_2, a_3, a_4); \
-  }
+#define PAD_STUB_DEFINE(row, member) KELVU_DEFINE_WRAPPER_STUB(row, &CWrapper::GetPadWrapper, &CPadWrapper::member, 0)
 PAD_STUB_ROWS(PAD_STUB_DEFINE)
 #undef PAD_STUB_DEFINE
 

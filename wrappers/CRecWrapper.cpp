@@ -233,10 +233,8 @@ int32_t CRecWrapper::WriteThroughTable(const char* a_pName, const void* a_pValue
 
 namespace rec_functions {
 
-#define REC_STUB(row, member, output)                                                      \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                    \
-    return WrapperStub<&CWrapper::GetRecWrapper, &CRecWrapper::member, output>(a_1, a_2, a_3, a_4); \
-  }
+#define REC_STUB(row, member, output) \
+  KELVU_DEFINE_WRAPPER_STUB(row, &CWrapper::GetRecWrapper, &CRecWrapper::member, output)
 REC_STUB(CWRRecCreate, Create, 2)
 REC_STUB(CWRRecDestroy, Destroy, 0)
 REC_STUB(CWRRecSetFocus, SetFocus, 0)

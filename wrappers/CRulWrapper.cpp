@@ -408,10 +408,8 @@ int32_t CRulWrapper::MessageBoxCallback(const char* a_pText, const char* a_pCapt
 // --- Function-table rows -----------------------------------------------------
 
 namespace rul_functions {
-#define RUL_FUNCTION_DEFINE(row, member)                                                    \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                     \
-    return WrapperStub<&CWrapper::GetRulWrapper, &CRulWrapper::member, 0>(a_1, a_2, a_3, a_4); \
-  }
+#define RUL_FUNCTION_DEFINE(row, member) \
+  KELVU_DEFINE_WRAPPER_STUB(row, &CWrapper::GetRulWrapper, &CRulWrapper::member, 0)
 RUL_FUNCTION_ROWS(RUL_FUNCTION_DEFINE)
 #undef RUL_FUNCTION_DEFINE
 }  // namespace rul_functions

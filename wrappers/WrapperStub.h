@@ -68,3 +68,10 @@ int32_t WrapperStub(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
   const intptr_t words[4] = {a_1, a_2, a_3, a_4};
   return wrapper_stub::Call<Getter, Member, Output>(words, std::make_index_sequence<Traits::kArity>{});
 }
+
+// Defines `row`, a function-table row function, as the stub of `member` of
+// the wrapper that `getter` gives.
+#define KELVU_DEFINE_WRAPPER_STUB(row, getter, member, output)           \
+  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) { \
+    return WrapperStub<getter, member, output>(a_1, a_2, a_3, a_4);      \
+  }
