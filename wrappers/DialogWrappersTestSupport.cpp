@@ -14,13 +14,6 @@ void DialogEngineTest::TearDown() {
   std::remove(formFile.c_str());
 }
 
-std::string DialogEngineTest::GetText(const char* a_pName) {
-  std::vector<CArgument> cells = Cells("getStringProperty", a_pName);
-  cells[4].SetString("<failed>");
-  Run(cells);
-  return cells[4].Text() != nullptr ? std::string(cells[4].Text(), cells[4].length) : "";
-}
-
 int32_t DialogEngineTest::GetNumber(const char* a_pName, int32_t* a_pValue) {
   std::vector<CArgument> cells = Cells("getLongProperty", a_pName);
   const int32_t result = Run(cells);

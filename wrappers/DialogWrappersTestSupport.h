@@ -36,7 +36,7 @@ class DialogEngineTest : public standintest::StandInWrapperTest {
     return StandInWrapperTest::SetNumber(a_pName, a_Value, "setLongProperty");
   }
   // The text read; "<failed>" when the read failed.
-  std::string GetText(const char* a_pName);
+  std::string GetText(const char* a_pName) { return ReadText(a_pName); }
   int32_t GetNumber(const char* a_pName, int32_t* a_pValue);
   // Selects the row and runs it with a written "CWRExecute"; the job's result.
   int32_t CallRow(const char* a_pRow);

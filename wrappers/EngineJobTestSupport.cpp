@@ -24,13 +24,6 @@ int32_t EngineJobTest::SetBytes(const char* a_pName, const std::string& a_Bytes)
   return Run(cells);
 }
 
-std::string EngineJobTest::GetText(const char* a_pName) {
-  std::vector<CArgument> cells = Cells("getStringProperty", a_pName);
-  cells[4].SetString("<failed>");
-  Run(cells);
-  return cells[4].Text() != nullptr ? std::string(cells[4].Text(), cells[4].length) : "";
-}
-
 int32_t EngineJobTest::GetNumber(const char* a_pName, int32_t* a_pValue) {
   std::vector<CArgument> cells = Cells("getIntProperty", a_pName);
   const int32_t result = Run(cells);

@@ -26,7 +26,7 @@ class EngineJobTest : public standintest::StandInWrapperTest {
   int32_t SetNumber(const char* a_pName, int32_t a_Value);
   int32_t SetBytes(const char* a_pName, const std::string& a_Bytes);
   // The text read; "<failed>" when the read failed.
-  std::string GetText(const char* a_pName);
+  std::string GetText(const char* a_pName) { return ReadText(a_pName); }
   int32_t GetNumber(const char* a_pName, int32_t* a_pValue);
   // The bytes read; "<failed>" when the read failed.
   std::string GetBytes(const char* a_pName);

@@ -90,6 +90,13 @@ std::string StandInWrapperTest::GetText(const char* a_pName, const char* a_pIden
   return cells[4].Text();
 }
 
+std::string StandInWrapperTest::ReadText(const char* a_pName, const char* a_pIdent) {
+  std::vector<CArgument> cells = Cells("getStringProperty", a_pName, a_pIdent);
+  cells[4].SetString("<failed>");
+  Run(cells);
+  return cells[4].Text() != nullptr ? std::string(cells[4].Text(), cells[4].length) : "";
+}
+
 int32_t StandInWrapperTest::GetNumber(const char* a_pName, int32_t* a_pValue, const char* a_pIdent) {
   std::vector<CArgument> cells = Cells("getIntProperty", a_pName, a_pIdent);
   const int32_t result = Run(cells);

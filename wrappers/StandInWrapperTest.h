@@ -56,6 +56,8 @@ class StandInWrapperTest : public testing::Test {
                     const char* a_pIdent = nullptr);
   // The text read; "<failed>" when the read failed.
   std::string GetText(const char* a_pName, const char* a_pIdent = nullptr);
+  // The same read without expecting it to succeed; "" for a null text.
+  std::string ReadText(const char* a_pName, const char* a_pIdent = nullptr);
   int32_t GetNumber(const char* a_pName, int32_t* a_pValue, const char* a_pIdent = nullptr);
   int32_t Select(const char* a_pFunction) { return SetText("CWRFunction", a_pFunction); }
   // "CWRFunction" and a "CWRExecute" write.
