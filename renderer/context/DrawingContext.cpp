@@ -172,12 +172,21 @@ void DrawingContext::setDash(const double* a_pDashes, int32_t a_Count, double a_
     return;
   }
   bool t_AllZero = a_Count > 0;
+  double t_Period = 0.0;
   for (int32_t t_Index = 0; t_Index < a_Count; ++t_Index) {
     if (!(a_pDashes[t_Index] >= 0.0) || !std::isfinite(a_pDashes[t_Index])) {
       refuse("setDash", "a dash length is negative or no number");
       return;
     }
     t_AllZero = t_AllZero && a_pDashes[t_Index] == 0.0;
+    t_Period += a_pDashes[t_Index];
+  }
+  // cairo walks an odd-length pattern twice; a period that overflows to
+  // infinity makes its dashing loop for ever.
+  if (a_Count % 2 != 0) t_Period *= 2.0;
+  if (!std::isfinite(t_Period)) {
+    refuse("setDash", "the dashes' whole length is no finite number");
+    return;
   }
   if (t_AllZero || !std::isfinite(a_Offset)) {
     refuse("setDash", t_AllZero ? "every dash length is 0" : "the offset is no number");

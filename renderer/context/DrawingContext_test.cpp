@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +222,7 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
   const double t_Negative[2] = {-1, 2};
   const double t_Zeros[2] = {0, 0};
   const double t_NotANumber[1] = {NAN};
+  const double t_Huge[1] = {DBL_MAX};
   const std::pair<const char*, std::function<void(DrawingContext&)>> t_Cases[] = {
       {"scale by 0", [](DrawingContext& a_C) { a_C.scale(0, 1); }},
       {"scale beyond doubles", [](DrawingContext& a_C) { a_C.scale(1e300, 1e300); }},
@@ -234,6 +236,7 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"negative dash", [&](DrawingContext& a_C) { a_C.setDash(t_Negative, 2, 0); }},
       {"zero dashes", [&](DrawingContext& a_C) { a_C.setDash(t_Zeros, 2, 0); }},
       {"dash of NaN", [&](DrawingContext& a_C) { a_C.setDash(t_NotANumber, 1, 0); }},
+      {"dashes longer than doubles", [&](DrawingContext& a_C) { a_C.setDash(t_Huge, 1, 0); }},
       {"dash count below 0", [&](DrawingContext& a_C) { a_C.setDash(t_Negative, -1, 0); }},
       {"dashes missing", [](DrawingContext& a_C) { a_C.setDash(nullptr, 2, 0); }},
       {"relative move without point", [](DrawingContext& a_C) { a_C.relMoveTo(1, 1); }},
