@@ -24,7 +24,20 @@ bool IsFinite(const Matrix& a_Matrix) {
 // diagonal matrix of NaN or of huge values pass).
 bool CairoKeeps(const Matrix& a_Matrix) {
   const double t_Determinant = a_Matrix.xx * a_Matrix.yy - a_Matrix.yx * a_Matrix.xy;
-  return IsFinite(a_Matrix) && std::isfinite(t_Determinant) && t_Determinant != 0.0;
+  if (!IsFinite(a_Matrix) || !std::isfinite(t_Determinant) || t_Determinant == 0.0) {
+    return false;
+  }
+  // cairo inverts the matrix again for every pattern it paints, and asserts
+  // (ending the process) when that inverse is no finite matrix: a
+  // determinant near the smallest double passes the test above but has an
+  // inverse beyond the doubles.
+  const double t_Scale = 1.0 / t_Determinant;
+  const Matrix t_Inverse(a_Matrix.yy * t_Scale, -a_Matrix.yx * t_Scale, -a_Matrix.xy * t_Scale, a_Matrix.xx * t_Scale,
+                         (a_Matrix.xy * a_Matrix.y0 - a_Matrix.yy * a_Matrix.x0) * t_Scale,
+                         (a_Matrix.yx * a_Matrix.x0 - a_Matrix.xx * a_Matrix.y0) * t_Scale);
+  const double t_InverseDeterminant = t_Inverse.xx * t_Inverse.yy - t_Inverse.yx * t_Inverse.xy;
+  return std::isfinite(t_Scale) && IsFinite(t_Inverse) && std::isfinite(t_InverseDeterminant) &&
+         t_InverseDeterminant != 0.0;
 }
 
 // cairo's device coordinates are fixed-point numbers within about 2^23.
