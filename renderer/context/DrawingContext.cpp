@@ -22,10 +22,20 @@ bool IsFinite(const Matrix& a_Matrix) {
 // What a cairo context keeps as its user-space matrix: finite entries and a
 // finite determinant that is not 0 (cairo_matrix_invert alone lets a
 // diagonal matrix of NaN or of huge values pass).
+// No drawing survives a user space scaled or moved beyond this: cairo's
+// device coordinates end near 2^23, and under such matrices cairo paints
+// groups and patterns through surfaces larger than memory.
+constexpr double kMaxMatrixEntry = 1e12;
+
 bool CairoKeeps(const Matrix& a_Matrix) {
   const double t_Determinant = a_Matrix.xx * a_Matrix.yy - a_Matrix.yx * a_Matrix.xy;
   if (!IsFinite(a_Matrix) || !std::isfinite(t_Determinant) || t_Determinant == 0.0) {
     return false;
+  }
+  for (const double t_Entry : {a_Matrix.xx, a_Matrix.yx, a_Matrix.xy, a_Matrix.yy, a_Matrix.x0, a_Matrix.y0}) {
+    if (std::fabs(t_Entry) > kMaxMatrixEntry) {
+      return false;
+    }
   }
   // cairo inverts the matrix again for every pattern it paints, and asserts
   // (ending the process) when that inverse is no finite matrix: a

@@ -230,6 +230,7 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"singular transform", [](DrawingContext& a_C) { a_C.transform(Matrix(1, 2, 2, 4, 0, 0)); }},
       {"singular concat", [](DrawingContext& a_C) { a_C.concatCtm(Matrix(0, 0, 0, 0, 0, 0)); }},
       {"matrix of NaN", [](DrawingContext& a_C) { a_C.setMatrix(Matrix(NAN, 0, 0, 1, 0, 0)); }},
+      {"matrix beyond any drawing", [](DrawingContext& a_C) { a_C.setMatrix(Matrix(-1e303, -17, 99, 0, -17, 99)); }},
       {"matrix whose inverse overflows",
        [](DrawingContext& a_C) { a_C.setMatrix(Matrix(-1e303, 4.9e-324, -3, 0, 0, 0)); }},
       {"singular ctm", [](DrawingContext& a_C) { a_C.setCtm(Matrix(0, 0, 0, 0, 0, 0)); }},
