@@ -50,6 +50,18 @@ bool CairoKeeps(const Matrix& a_Matrix) {
          t_InverseDeterminant != 0.0;
 }
 
+// A group begun in a user space shrunk beyond the bound is painted by cairo
+// through more memory than there is when it ends.
+bool GroupCanBePainted(const Matrix& a_Ctm) {
+  const double t_Determinant = a_Ctm.xx * a_Ctm.yy - a_Ctm.yx * a_Ctm.xy;
+  for (const double t_Entry : {a_Ctm.xx, a_Ctm.yx, a_Ctm.xy, a_Ctm.yy}) {
+    if (!(std::fabs(t_Entry / t_Determinant) <= kMaxMatrixEntry)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // cairo's device coordinates are fixed-point numbers within about 2^23.
 constexpr double kMaxDeviceRadius = 16777216.0;
 // Arcs of more turns than this are drawn with one turn.
@@ -901,6 +913,10 @@ void DrawingContext::clipPath(int32_t a_FillRule) {
 }
 
 void DrawingContext::beginTransparencyGroup(bool a_Isolated, bool a_Knockout) {
+  if (!GroupCanBePainted(getCtm())) {
+    refuse("beginTransparencyGroup", "the user space is shrunk beyond what a group can be painted in");
+    return;
+  }
   // Only an image can be copied into a group of its own: a vector surface
   // painted into itself gives pictures of nothing it holds. There a group
   // starts empty, which differs only for blend modes inside the group.

@@ -231,6 +231,11 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
       {"singular concat", [](DrawingContext& a_C) { a_C.concatCtm(Matrix(0, 0, 0, 0, 0, 0)); }},
       {"matrix of NaN", [](DrawingContext& a_C) { a_C.setMatrix(Matrix(NAN, 0, 0, 1, 0, 0)); }},
       {"matrix beyond any drawing", [](DrawingContext& a_C) { a_C.setMatrix(Matrix(-1e303, -17, 99, 0, -17, 99)); }},
+      {"group in a user space shrunk below any drawing",
+       [](DrawingContext& a_C) {
+         a_C.setMatrix(Matrix(7, 1e-244, 99, 0, -17, 99));
+         a_C.beginTransparencyGroup(true, false);
+       }},
       {"matrix whose inverse overflows",
        [](DrawingContext& a_C) { a_C.setMatrix(Matrix(-1e303, 4.9e-324, -3, 0, 0, 0)); }},
       {"singular ctm", [](DrawingContext& a_C) { a_C.setCtm(Matrix(0, 0, 0, 0, 0, 0)); }},
