@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/object/testing/RendererThread.h"
 #include "renderer/context/DrawingContext.h"
 #include "renderer/context/testing/PngFile.h"
 #include "renderer/context/testing/Tools.h"
@@ -24,18 +25,14 @@ using testing_tools::ScratchDirectory;
 
 class GraphicsTest : public ::testing::Test {
  protected:
+  // Released after TearDown, once the renderer is gone.
+  testing_renderer::RendererThread m_Thread;
   void SetUp() override {
-    g_RendererGlobalThreadVar.Init();
-    ASSERT_EQ(g_RendererGlobalThreadVar.Alloc(), 1);
-    g_RendererGlobalThreadVar.Set(new CRendererGlobal(reinterpret_cast<const void*>(&testing_tools::RunTool)));
     m_pRenderer = new ZubRendererImpl();
     ASSERT_NE(m_pRenderer->setProperty("TiffResolution", "72"), 0);
   }
   void TearDown() override {
     delete m_pRenderer;
-    delete g_RendererGlobalThreadVar.Get();
-    g_RendererGlobalThreadVar.Set(nullptr);
-    g_RendererGlobalThreadVar.Free();
   }
 
   // A document of one 60 x 50 page in a_pFormat.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "renderer/object/testing/RendererThread.h"
 #include "renderer/context/DrawingContext.h"
 #include "renderer/context/testing/Tools.h"
 #include "renderer/context/testing/TraceCapture.h"
@@ -58,10 +59,9 @@ class TextCallback : public ZubRendererResourceCallback {
 
 class RendererTextTest : public testing::Test {
  protected:
+  // Released after TearDown, once the renderer is gone.
+  testing_renderer::RendererThread m_Thread;
   void SetUp() override {
-    g_RendererGlobalThreadVar.Init();
-    ASSERT_EQ(g_RendererGlobalThreadVar.Alloc(), 1);
-    g_RendererGlobalThreadVar.Set(new CRendererGlobal(reinterpret_cast<const void*>(&testing_tools::RunTool)));
     m_pRenderer = std::make_unique<ZubRendererImpl>();
     ASSERT_NE(m_pRenderer->setProperty("OutputFormat", "PNG"), 0);
     ASSERT_NE(m_pRenderer->setProperty("OutputFilename", m_Directory.file("page").c_str()), 0);
@@ -85,9 +85,6 @@ class RendererTextTest : public testing::Test {
   }
   void TearDown() override {
     m_pRenderer.reset();
-    delete g_RendererGlobalThreadVar.Get();
-    g_RendererGlobalThreadVar.Set(nullptr);
-    g_RendererGlobalThreadVar.Free();
   }
 
   DrawingContext* Context() const { return m_pRenderer->drawingContext(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/object/testing/RendererThread.h"
 #include "renderer/context/DrawingContext.h"
 #include "renderer/context/testing/PngFile.h"
 #include "renderer/context/testing/Tools.h"
@@ -94,18 +95,14 @@ class CountingCallback : public ZubRendererResourceCallback {
 
 class ResourceTest : public ::testing::Test {
  protected:
+  // Released after TearDown, once the renderer is gone.
+  testing_renderer::RendererThread m_Thread;
   void SetUp() override {
-    g_RendererGlobalThreadVar.Init();
-    ASSERT_EQ(g_RendererGlobalThreadVar.Alloc(), 1);
-    g_RendererGlobalThreadVar.Set(new CRendererGlobal(reinterpret_cast<const void*>(&testing_tools::RunTool)));
     m_pRenderer = new ZubRendererImpl();
   }
   void TearDown() override {
     m_pRenderer->endDoc();
     delete m_pRenderer;
-    delete g_RendererGlobalThreadVar.Get();
-    g_RendererGlobalThreadVar.Set(nullptr);
-    g_RendererGlobalThreadVar.Free();
   }
   // A raster document with its first page open, and the callback set.
   void OpenPage() {

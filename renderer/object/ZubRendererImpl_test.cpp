@@ -1,6 +1,7 @@
 // The renderer object on a thread set up as the library sets one up: its
 // properties, its documents in every output format (read back by tools
 // that did not write them), its pages, and the trace lines it writes.
+#include "renderer/object/testing/RendererThread.h"
 #include "renderer/object/ZubRendererImpl.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,13 @@ using testing_tools::ScratchDirectory;
 
 class RendererTest : public ::testing::Test {
  protected:
+  // Released after TearDown, once the renderer is gone.
+  testing_renderer::RendererThread m_Thread;
   void SetUp() override {
-    g_RendererGlobalThreadVar.Init();
-    ASSERT_EQ(g_RendererGlobalThreadVar.Alloc(), 1);
-    g_RendererGlobalThreadVar.Set(new CRendererGlobal(reinterpret_cast<const void*>(&RunTool)));
     m_pRenderer = new ZubRendererImpl();
   }
   void TearDown() override {
     delete m_pRenderer;
-    delete g_RendererGlobalThreadVar.Get();
-    g_RendererGlobalThreadVar.Set(nullptr);
-    g_RendererGlobalThreadVar.Free();
   }
 
   std::string Get(const char* a_pName) {

@@ -9,13 +9,6 @@
 
 namespace standin {
 
-namespace {
-
-constexpr char kScript[] = "StandIn.Script";
-constexpr char kFire[] = "StandIn.Fire";
-constexpr char kClearLog[] = "StandIn.ClearLog";
-constexpr char kCallLog[] = "StandIn.CallLog";
-
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -26,6 +19,13 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     start = end + 1;
   }
 }
+
+namespace {
+
+constexpr char kScript[] = "StandIn.Script";
+constexpr char kFire[] = "StandIn.Fire";
+constexpr char kClearLog[] = "StandIn.ClearLog";
+constexpr char kCallLog[] = "StandIn.CallLog";
 
 // Fields from `first` on are options "key=value".
 Script ParseScript(const std::vector<std::string>& fields, size_t first) {

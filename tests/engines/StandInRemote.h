@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace standin {
 
@@ -23,5 +25,8 @@ class EngineState;
 bool RemoteSet(EngineState& engine, int32_t job, const char* name, const void* value);
 // Before a read: a control name's value is put into the job's store.
 void RemoteBeforeGet(EngineState& engine, int32_t job, const char* name);
+
+// The parts of a script text between separators, empty ones included.
+std::vector<std::string> Split(const std::string& text, char separator);
 
 }  // namespace standin

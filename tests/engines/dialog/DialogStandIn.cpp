@@ -31,10 +31,12 @@
 #include <vector>
 
 #include "tests/engines/StandIn.h"
+#include "tests/engines/StandInRemote.h"
 #include "wrappers/engines/DialogEngineExports.h"
 
 using namespace dialog_engine;
 using standin::Engine;
+using standin::Split;
 
 extern "C" {
 #define DIALOG_DECLARE(slot, name, result, params) __attribute__((visibility("default"))) result name params;
@@ -58,17 +60,6 @@ struct Line {
   std::string callback;
   Fields fields;
 };
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
 
 const char* Text(const char* text) { return text != nullptr ? text : "(null)"; }
 
