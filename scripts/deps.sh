@@ -13,6 +13,8 @@ packages+=(openjdk-17-jdk)
 packages+=(libcairo2-dev)
 # Fonts: FreeType faces handed to cairo, logical fonts matched by fontconfig.
 packages+=(libfreetype-dev libfontconfig-dev)
+# DejaVu Sans: the font tests' face and the text page of bench/renderer_bench.
+packages+=(fonts-dejavu-core)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)
   # libxcb1-dev: the dialog stand-in engine's windows on the tests' X server.
@@ -30,7 +32,7 @@ if [ "${1:-test}" = test ]; then
   packages+=(libpng-dev poppler-utils ghostscript librsvg2-bin libxml2-utils)
   # Fonts for the font tests, and fontTools (for Debian's python3) to build
   # tiny fonts with odd charmaps.
-  packages+=(fonts-dejavu-core fonts-urw-base35 python3-fonttools)
+  packages+=(fonts-urw-base35 python3-fonttools)
   # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang libclang-rt-14-dev)
 fi
