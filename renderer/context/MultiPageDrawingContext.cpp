@@ -55,7 +55,16 @@ bool MultiPage_DrawingContext::setResolution(double a_XDpi, double a_YDpi) {
   return DrawingContext::setResolution(t_XDpi, a_YDpi);
 }
 
+int32_t MultiPage_DrawingContext::status() {
+  return cairo() == nullptr && !m_PageDropped ? CAIRO_STATUS_SUCCESS : DrawingContext::status();
+}
+
+const char* MultiPage_DrawingContext::statusText() {
+  return cairo_status_to_string(static_cast<cairo_status_t>(status()));
+}
+
 void MultiPage_DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle) {
+  m_PageDropped = false;
   if (!isRaster() && !m_PageNames.isEnabled()) {
     dropPage();
     return;
@@ -74,6 +83,7 @@ void MultiPage_DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_
 }
 
 void MultiPage_DrawingContext::dropPage() {
+  m_PageDropped = true;
   holder().setSurface(nullptr);
   replaceCairo(nullptr);
 }

@@ -26,6 +26,11 @@ class MultiPage_DrawingContext : public DrawingContext {
   // A resolution of 0 is 72 dpi; a y resolution of 0 is the x resolution.
   bool setResolution(double a_XDpi, double a_YDpi) override;
   bool setPageOutputFile(const char* a_pFileName, bool a_Dashed, int32_t a_FirstPage) override;
+  // Before its first page an SVG document has no cairo context, and nothing
+  // has failed; a page that could not be made has none either, and that
+  // shows.
+  int32_t status() override;
+  const char* statusText() override;
 
   FileNameGenerator& pageNames() { return m_PageNames; }
   bool pageOutput() const { return m_PageOutput; }
@@ -59,6 +64,7 @@ class MultiPage_DrawingContext : public DrawingContext {
   double m_YDpi = 72.0;
   // Forced on raster page files; null for SVG pages.
   const char* m_pExtension = nullptr;
+  bool m_PageDropped = false;
 };
 
 // SVG pages without a version restriction; dashed names unless told.

@@ -63,6 +63,12 @@ void drawImageBuffers(ZubRendererImpl& a_Renderer, const ImageBuffer* a_pImage, 
   const ImageBuffer* t_pImage = HasPixels(a_pImage) ? a_pImage : nullptr;
   const ImageBuffer* t_pMask = HasPixels(a_pMask) ? a_pMask : nullptr;
   if (t_pContext == nullptr || (t_pImage == nullptr && t_pMask == nullptr)) return;
+  // Before an SVG document's first page, and on a page that could not be
+  // made, there is no cairo context to draw on.
+  if (t_pContext->cairo() == nullptr) {
+    CError::Info("RENDERER %p: no page to draw on, image not drawn", static_cast<const void*>(&a_Renderer));
+    return;
+  }
   // A matrix without area would put the page's cairo context into an error
   // state that no later operation leaves.
   if (!isMatrixInvertible(a_ImageMatrix)) {

@@ -244,4 +244,31 @@ TEST_F(ImageDrawingTest, ImagesThatCannotBeDrawnLeaveThePageWorking) {
   EXPECT_EQ(Rgb(t_Page, 45, 35), kRed);
 }
 
+// Before an SVG document's first page, and on a raster page too small for a
+// single pixel, there is no cairo context: an image is not drawn, and only
+// the page that could not be made shows an error status.
+TEST_F(ImageDrawingTest, ImagesWithoutAPageAreNotDrawn) {
+  const std::unique_ptr<ImageBuffer> t_Image = MakeImage({{kRed}});
+  ASSERT_NE(m_pRenderer->setProperty("OutputFormat", "SVG"), 0);
+  ASSERT_NE(m_pRenderer->setProperty("OutputFilename", m_Directory.file("doc").c_str()), 0);
+  m_pRenderer->startDoc(60, 50);
+  drawImageBuffers(*m_pRenderer, t_Image.get(), nullptr, Matrix(10, 0, 0, 10, 10, 10));
+  int32_t t_Status = -1;
+  m_pRenderer->getLastError(&t_Status);
+  EXPECT_EQ(t_Status, 0);
+  m_pRenderer->endDoc();
+  ASSERT_NE(m_pRenderer->setProperty("TiffResolution", "1"), 0);
+  StartPage("PNG", "1");
+  drawImageBuffers(*m_pRenderer, t_Image.get(), nullptr, Matrix(10, 0, 0, 10, 10, 10));
+  m_pRenderer->getLastError(&t_Status);
+  EXPECT_NE(t_Status, 0);
+  const std::string t_Trace = m_Trace.text();
+  const std::string t_Line = "no page to draw on, image not drawn";
+  const size_t t_First = t_Trace.find(t_Line);
+  ASSERT_NE(t_First, std::string::npos) << t_Trace;
+  EXPECT_NE(t_Trace.find(t_Line, t_First + 1), std::string::npos) << t_Trace;
+  m_pRenderer->endPage();
+  m_pRenderer->endDoc();
+}
+
 }  // namespace
