@@ -169,8 +169,8 @@ TEST_F(ImageResourceTest, NamedObjectsAreFoundThroughTheCallback) {
   ExpectRedSquares(EndPage(), {{25, 25}});
 }
 
-// A panel found by name that draws its own name ends at the nesting limit,
-// with the renderer's resources as before.
+// A panel found by name that draws its own name is not drawn inside itself,
+// and the renderer's resources are as before.
 TEST_F(ImageResourceTest, ANamedPanelThatDrawsItselfStops) {
   m_Callback.objects = {{"Fm", {7, 1}}};
   PanelContent({{7, [](ZubRenderer& a_Renderer) {
@@ -181,7 +181,7 @@ TEST_F(ImageResourceTest, ANamedPanelThatDrawsItselfStops) {
   m_pRenderer->setResources(9);
   m_pRenderer->drawObject("Fm");
   EXPECT_EQ(m_pRenderer->resources(), 9u);
-  EXPECT_NE(m_Trace.text().find("are not drawn"), std::string::npos);
+  EXPECT_NE(m_Trace.text().find("a panel inside its own replay is not drawn"), std::string::npos);
 }
 
 // The path a panel leaves open is dropped, undrawn, with one warning; what

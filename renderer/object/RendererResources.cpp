@@ -1,6 +1,7 @@
 // The renderer object's operations on resources named by handle or by name:
 // the Draw_ parts of fonts, images, panels and named objects, found through
 // the caches and the resource callback.
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -27,7 +28,12 @@ void ZubRendererImpl::Draw_drawObject(const char* a_pName) {
 }
 
 void ZubRendererImpl::Draw_drawContainer(uintptr_t a_Panel) {
-  if (m_PanelDepth >= kMaxPanelDepth) {
+  if (std::find(m_ReplayedPanels.begin(), m_ReplayedPanels.end(), a_Panel) != m_ReplayedPanels.end()) {
+    CError::Warning("RENDERER %p: drawContainer(%p): a panel inside its own replay is not drawn", Self(),
+                    Handle(a_Panel));
+    return;
+  }
+  if (m_ReplayedPanels.size() >= static_cast<size_t>(kMaxPanelDepth)) {
     CError::Warning("RENDERER %p: drawContainer(%p): panels nested deeper than %d are not drawn", Self(),
                     Handle(a_Panel), kMaxPanelDepth);
     return;
@@ -44,9 +50,9 @@ void ZubRendererImpl::Draw_drawContainer(uintptr_t a_Panel) {
   if (const ZubRendererImplMacro* t_pContent = t_pPanel->recorder()) {
     const uintptr_t t_Outer = m_Resources;
     if (t_pContent->resources() != 0) m_Resources = t_pContent->resources();
-    ++m_PanelDepth;
+    m_ReplayedPanels.push_back(a_Panel);
     t_pPanel->replay(this);
-    --m_PanelDepth;
+    m_ReplayedPanels.pop_back();
     m_Resources = t_Outer;
   }
   if (m_pPath != nullptr) {

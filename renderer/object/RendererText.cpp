@@ -139,7 +139,12 @@ void ZubRendererImpl::drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, u
   }
   // A glyph panel that draws its own glyph, directly or through others,
   // would replay without end.
-  if (m_GlyphDepth >= kMaxGlyphDepth) {
+  if (std::find(m_ReplayedGlyphs.begin(), m_ReplayedGlyphs.end(), t_Glyph) != m_ReplayedGlyphs.end()) {
+    CError::Warning("RENDERER %p: drawUserFontGlyph(%d, %p): a glyph panel inside its own replay is not drawn", Self(),
+                    a_GlyphCode, Handle(a_Font));
+    return;
+  }
+  if (m_ReplayedGlyphs.size() >= static_cast<size_t>(kMaxGlyphDepth)) {
     CError::Warning("RENDERER %p: drawUserFontGlyph(%d, %p): glyph panels nested deeper than %d are not drawn",
                     Self(), a_GlyphCode, Handle(a_Font), kMaxGlyphDepth);
     return;
@@ -151,8 +156,8 @@ void ZubRendererImpl::drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, u
   } else if (a_Resources != 0) {
     m_Resources = a_Resources;
   }
-  ++m_GlyphDepth;
+  m_ReplayedGlyphs.push_back(t_Glyph);
   t_pPanel->replay(this);
-  --m_GlyphDepth;
+  m_ReplayedGlyphs.pop_back();
   m_Resources = t_Saved;
 }

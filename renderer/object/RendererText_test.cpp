@@ -308,11 +308,11 @@ class UserFontTest : public RendererTextTest {
   void SetUp() override {
     RendererTextTest::SetUp();
     // Each glyph is a box 500 wide and 700 high in glyph units.
-    m_Callback.onLoadGlyph = [this](uintptr_t, ZubRendererPanelResource* a_pPanel) {
+    m_Callback.onLoadGlyph = [this](uintptr_t a_Glyph, ZubRendererPanelResource* a_pPanel) {
       a_pPanel->createPanel(0, 0, 1000, 1000);
       m_pRenderer->startResource(a_pPanel);
       if (m_GlyphContent) {
-        m_GlyphContent();
+        m_GlyphContent(a_Glyph);
       } else {
         m_pRenderer->doRectangle(0, 0, 500, 700);
         m_pRenderer->doDrawPath(false, true, false, 0);
@@ -323,7 +323,8 @@ class UserFontTest : public RendererTextTest {
     m_pRenderer->doTextMatrix(1, 0, 0, 1, 20, 30);
   }
 
-  std::function<void()> m_GlyphContent;
+  // What the panel of a glyph handle records in place of its box.
+  std::function<void(uintptr_t)> m_GlyphContent;
 };
 
 // Each glyph replays its panel in glyph space; a glyph the callback cannot
@@ -359,26 +360,38 @@ TEST_F(UserFontTest, GlyphsReplayTheirPanels) {
 }
 
 // A glyph whose panel draws the same glyph again (its text comes back as
-// that glyph) stops at the depth limit with a trace line.
-TEST_F(UserFontTest, AGlyphThatDrawsItselfStopsAtTheDepthLimit) {
-  m_GlyphContent = [this] {
+// that glyph) is not drawn inside its own replay; a chain of glyphs, each
+// drawing the next, stops at the depth limit. Each with a trace line.
+TEST_F(UserFontTest, AGlyphInsideItselfOrNestedTooDeepIsNotDrawn) {
+  bool t_Chain = false;
+  m_GlyphContent = [this, &t_Chain](uintptr_t a_Glyph) {
+    // Glyph handles are 1000 plus the code.
+    const char t_Text = static_cast<char>(t_Chain ? a_Glyph - 1000 + 1 : 'a');
     m_pRenderer->setFont(TextCallback::kUserFont, 1);
-    m_pRenderer->doDrawText("a", 1);
+    m_pRenderer->doDrawText(&t_Text, 1);
   };
-  m_Callback.onDrawText = [this](uintptr_t, const char*, int32_t) {
-    m_pRenderer->doDrawGlyphs(Vector({'a'}, 0.5), 1);
+  m_Callback.onDrawText = [this](uintptr_t, const char* a_pText, int32_t) {
+    m_pRenderer->doDrawGlyphs(Vector({static_cast<uint16_t>(static_cast<uint8_t>(a_pText[0]))}, 0.5), 1);
     return 1;
   };
   EXPECT_EQ(m_pRenderer->doDrawText("a", 1), 1);
-  EXPECT_EQ(TraceCount("drawUserFontGlyph(97, 0x9, (nil))"), static_cast<size_t>(ZubRendererImpl::kMaxGlyphDepth) + 1);
-  EXPECT_EQ(TraceCount("glyph panels nested deeper than 32 are not drawn"), 1u);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(97, 0x9, (nil))"), 2u);
+  EXPECT_EQ(TraceCount("a glyph panel inside its own replay is not drawn"), 1u);
   EXPECT_EQ(State().fontSize, 20);
+  // Glyphs 98 to 129 are drawn, each inside the one before it.
+  t_Chain = true;
+  m_pRenderer->setFont(TextCallback::kUserFont, 20);
+  EXPECT_EQ(m_pRenderer->doDrawText("b", 1), 1);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(129, 0x9, (nil))"), 1u);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(130, 0x9, (nil))"), 1u);
+  EXPECT_EQ(TraceCount("drawUserFontGlyph(131, 0x9, (nil))"), 0u);
+  EXPECT_EQ(TraceCount("glyph panels nested deeper than 32 are not drawn"), 1u);
 }
 
 // A callback that ends the document while a glyph is drawn leaves the run
 // to stop without its drawing context.
 TEST_F(UserFontTest, ADocumentEndedByTheCallbackStopsTheRun) {
-  m_GlyphContent = [this] { m_pRenderer->endDoc(); };
+  m_GlyphContent = [this](uintptr_t) { m_pRenderer->endDoc(); };
   m_pRenderer->doDrawGlyphs(Vector({'a', 'b'}, 0.6), 2);
   EXPECT_EQ(m_pRenderer->drawingContext(), nullptr);
   EXPECT_EQ(TraceCount("drawUserFontGlyph("), 1u);

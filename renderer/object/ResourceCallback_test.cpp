@@ -263,13 +263,38 @@ TEST_F(ResourceTest, APanelReplaysItsRecordingWithItsOwnResources) {
   EXPECT_EQ(m_pRenderer->currentRecorder(), nullptr);
 }
 
-TEST_F(ResourceTest, APanelThatDrawsItselfStopsAtTheDepthLimit) {
+// A panel inside its own replay is not drawn, whether it draws itself once
+// or twice (which would take 2^32 replays to reach the depth limit); a chain
+// of panels, each drawing the next, stops at the depth limit.
+TEST_F(ResourceTest, APanelInsideItselfOrNestedTooDeepIsNotDrawn) {
   OpenPage();
-  PanelContent({{7, [](ZubRenderer& a_Renderer) { a_Renderer.drawContainer(8); }},
-                {8, [](ZubRenderer& a_Renderer) { a_Renderer.drawContainer(7); }}});
+  std::map<uintptr_t, std::function<void(ZubRenderer&)>> t_Content = {
+      {7, [](ZubRenderer& a_Renderer) { a_Renderer.drawContainer(8); }},
+      {8, [](ZubRenderer& a_Renderer) {
+         a_Renderer.drawContainer(7);
+         a_Renderer.drawContainer(8);
+         a_Renderer.drawContainer(8);
+       }}};
+  for (uintptr_t t_Panel = 100; t_Panel < 140; ++t_Panel) {
+    t_Content[t_Panel] = [t_Panel](ZubRenderer& a_Renderer) { a_Renderer.drawContainer(t_Panel + 1); };
+  }
+  PanelContent(t_Content);
+  auto t_Count = [this](const std::string& a_Line) {
+    const std::string t_Trace = m_Trace.text();
+    size_t t_Found = 0;
+    for (size_t t_At = t_Trace.find(a_Line); t_At != std::string::npos; t_At = t_Trace.find(a_Line, t_At + 1)) {
+      ++t_Found;
+    }
+    return t_Found;
+  };
   m_pRenderer->drawContainer(7);
   EXPECT_EQ(m_Callback.calls, (std::vector<std::string>{"loadPanel 7", "loadPanel 8"}));
-  EXPECT_NE(m_Trace.text().find("panels nested deeper than 32 are not drawn"), std::string::npos);
+  EXPECT_EQ(t_Count("a panel inside its own replay is not drawn"), 3u);
+  // 100 to 131 are drawn, 132 would be the 33rd inside another.
+  m_pRenderer->drawContainer(100);
+  EXPECT_EQ(m_Callback.count("loadPanel"), 34u);
+  EXPECT_EQ(m_Callback.calls.back(), "loadPanel 131");
+  EXPECT_EQ(t_Count("panels nested deeper than 32 are not drawn"), 1u);
   // The graphics states the replays saved are all restored.
   m_pRenderer->doLineWidth(1.0);
 }

@@ -33,6 +33,10 @@ constexpr int32_t kGetPropertyLine = 1233;
 constexpr int32_t kInvalidPropertyName = 99;
 // cairo's largest image surface, in pixels along either side.
 constexpr double kMaxSurfaceSide = 32767.0;
+// cairo's coordinates are fixed-point numbers within about 2^23: a longer
+// page side draws nothing right, and cairo's vector surfaces lose memory on
+// such a page.
+constexpr double kMaxPageSide = 8388608.0;
 // Entries of the image, font, panel and glyph caches.
 constexpr int32_t kImageCacheSize = 107;
 constexpr int32_t kFontCacheSize = 61;
@@ -220,6 +224,11 @@ void ZubRendererImpl::startDoc(double a_Width, double a_Height) {
 }
 
 bool ZubRendererImpl::PageFits(double a_Width, double a_Height) {
+  if (a_Width > kMaxPageSide || a_Height > kMaxPageSide) {
+    CError::Info("RENDERER %p Context %p: startPage: page box %4.3f x %4.3f beyond cairo's coordinates refused",
+                 Self(), Ctx(), a_Width, a_Height);
+    return false;
+  }
   if (a_Width > 0.0 && a_Height > 0.0 && std::isfinite(a_Width) && std::isfinite(a_Height)) {
     // Only page files are images of their own at the context's resolution.
     auto* t_pPages = dynamic_cast<MultiPage_DrawingContext*>(m_pContext);
@@ -245,7 +254,8 @@ void ZubRendererImpl::startPage(int32_t a_Page, double a_X0, double a_Y0, double
   const double t_Top = std::min(a_Y0, a_Y1);
   const double t_Width = std::fabs(a_X1 - a_X0);
   const double t_Height = std::fabs(a_Y1 - a_Y0);
-  if (!(t_Width > 0.0 && t_Height > 0.0)) {
+  // Checked before the pixel sizes change the resolution.
+  if (!(t_Width > 0.0 && t_Height > 0.0) || t_Width > kMaxPageSide || t_Height > kMaxPageSide) {
     PageFits(t_Width, t_Height);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/CPointerArray.h"
 #include "renderer/include/ZubRenderer.h"
@@ -92,13 +93,14 @@ class ZubRendererImpl : public ZubRenderer {
   // The current text state's font; none without a drawing context.
   std::shared_ptr<ZubRendererImplFont> currentFont() const;
 
-  // Panels drawn inside panels deeper than this are not drawn: a panel that
-  // draws itself would never end.
+  // Panels drawn inside panels deeper than this are not drawn, nor a panel
+  // inside its own replay: a panel that draws itself would never end, and
+  // one that draws itself twice would take 2^32 replays to reach the depth.
   static constexpr int32_t kMaxPanelDepth = 32;
   // Draws one glyph of a user font: the panel that the callback's findGlyph
   // names for the code, from the glyph cache, replayed with the glyph's
   // resources. Glyph panels replayed inside glyph panels deeper than
-  // kMaxGlyphDepth are not drawn: a glyph that draws itself would never end.
+  // kMaxGlyphDepth are not drawn, nor a glyph panel inside its own replay.
   void drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, uintptr_t a_Resources);
   static constexpr int32_t kMaxGlyphDepth = 32;
 
@@ -111,8 +113,9 @@ class ZubRendererImpl : public ZubRenderer {
   // The text of a property (empty for a name the set lacks).
   const char* PropertyText(const char* a_pName) const;
   int32_t PropertyLong(const char* a_pName) const;
-  // Whether the page box fits the largest surface at the context's
-  // resolution; traces the refusal otherwise.
+  // Whether the page box is no longer than cairo's coordinates reach and,
+  // for page files, fits the largest surface at the context's resolution;
+  // traces the refusal otherwise.
   bool PageFits(double a_Width, double a_Height);
   // The drawing-context parts of the operations of kinds C and P
   // (RendererGraphics.cpp).
@@ -141,8 +144,8 @@ class ZubRendererImpl : public ZubRenderer {
   LruResourceCache<ZubRendererImplPanel> m_PanelCache;
   LruResourceCache<ZubRendererImplFont> m_FontCache;
   LruResourceCache<ZubRendererImplImage> m_ImageCache;
-  // Panels being replayed, innermost last.
-  int32_t m_PanelDepth = 0;
-  // Glyph panels being replayed.
-  int32_t m_GlyphDepth = 0;
+  // The handles of the panels and of the glyph panels being replayed,
+  // innermost last.
+  std::vector<uintptr_t> m_ReplayedPanels;
+  std::vector<uintptr_t> m_ReplayedGlyphs;
 };

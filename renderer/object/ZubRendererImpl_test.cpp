@@ -361,6 +361,7 @@ TEST_F(RendererTest, PagesTooLargeOrEmptyAreRefusedWithATraceLine) {
       {0.0, 50.0, 100, "empty page box 0.000 x 50.000 refused"},
       {100.0, 0.0, 0, "empty page box 100.000 x 0.000 refused"},
       {100.0, 50.0, 2000000, "page of 2000000 x 1000000 pixels refused"},
+      {1e12, 50.0, 100, "page box 1000000000000.000 x 50.000 beyond cairo's coordinates refused"},
   };
   for (const Case& t_Case : kCases) {
     NewTrace();
