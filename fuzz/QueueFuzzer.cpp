@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Process.h"
 #include "transport/MessageQueue.h"
@@ -65,24 +66,7 @@ std::string g_name;
 
 void Fail(const char* a_pWhat, int32_t a_Type) { fuzz::Fail("%s (type %d)", a_pWhat, a_Type); }
 
-class Input {
- public:
-  Input(const uint8_t* a_pData, size_t a_Size) : m_pData(a_pData), m_Size(a_Size) {}
-  bool Empty() const { return m_At >= m_Size; }
-  uint8_t Byte() { return m_At < m_Size ? m_pData[m_At++] : 0; }
-  // Up to `count` bytes, fewer at the end of the input.
-  std::vector<uint8_t> Bytes(size_t a_Count) {
-    const size_t count = std::min(a_Count, m_Size - std::min(m_At, m_Size));
-    std::vector<uint8_t> bytes(m_pData + m_At, m_pData + m_At + count);
-    m_At += count;
-    return bytes;
-  }
-
- private:
-  const uint8_t* m_pData;
-  size_t m_Size;
-  size_t m_At = 0;
-};
+using fuzz::Input;
 
 // What an intact queue holds: the payloads of each type, oldest first.
 struct Model {
@@ -127,9 +111,9 @@ struct Run {
   MessageQueue& Pick(uint8_t a_Choice) { return (a_Choice & 0x80) != 0 && opener.isOpen() ? opener : creator; }
 
   Outgoing ReadOutgoing(Input& a_Input) {
-    const uint8_t choice = a_Input.Byte();
+    const uint8_t choice = a_Input.byte();
     const int32_t type = kTypes[choice & 7];
-    return Outgoing{choice, type, a_Input.Bytes(a_Input.Byte() % (m + 2))};
+    return Outgoing{choice, type, a_Input.block(a_Input.byte() % (m + 2))};
   }
 
   // Whether an intact queue takes the message (a block is free, the payload
@@ -178,10 +162,10 @@ struct Run {
   }
 
   void Receive(Input& a_Input, bool a_Take) {
-    const uint8_t choice = a_Input.Byte();
+    const uint8_t choice = a_Input.byte();
     const int32_t type = kTypes[choice & 7];
     MessageQueue& queue = Pick(choice);
-    const uint32_t wanted = a_Input.Byte() % (m + 2);
+    const uint32_t wanted = a_Input.byte() % (m + 2);
     const uint32_t room = wanted != 0 ? wanted : queue.getMaxMessageSize();
     // Exactly what the buffer length promises, so a write beyond it shows.
     std::vector<uint8_t> buffer(MessageQueue::typeSize + room);
@@ -222,7 +206,7 @@ struct Run {
   // A second process opens the queue by name and ends at the chosen point.
   void Death(Input& a_Input) {
     enum Point { kMidFill, kMidTake, kInLink, kInUnlink, kWaiting };
-    const auto point = static_cast<Point>(a_Input.Byte() % 5);
+    const auto point = static_cast<Point>(a_Input.byte() % 5);
     const Outgoing out = ReadOutgoing(a_Input);
     if (!intact) return;
     const bool sending = point == kMidFill || point == kInLink;
@@ -332,7 +316,7 @@ struct Run {
         {0, MessageQueue::maxMessageNumberLimit + 1},
         {(UINT32_MAX - 20) / 4096 - 36 + 1, 4096},
     };
-    const Edge& edge = kEdges[a_Input.Byte() % std::size(kEdges)];
+    const Edge& edge = kEdges[a_Input.byte() % std::size(kEdges)];
     MessageQueue refused;
     const std::string name = g_name + "-edge";
     if (refused.open(CEString(name.c_str()), edge.m, edge.n)) Fail("a queue beyond the layout opened", 0);
@@ -364,9 +348,9 @@ struct Run {
   }
 
   Scribble ReadScribble(Input& a_Input, size_t a_Bytes) {
-    const uint32_t low = a_Input.Byte();
-    const uint32_t offset = (low | uint32_t{a_Input.Byte()} << 8) % (raw.getSize() - a_Bytes + 1);
-    return Scribble{offset, a_Input.Bytes(a_Bytes)};
+    const uint32_t low = a_Input.byte();
+    const uint32_t offset = (low | uint32_t{a_Input.byte()} << 8) % (raw.getSize() - a_Bytes + 1);
+    return Scribble{offset, a_Input.block(a_Bytes)};
   }
 
   void Apply(const Scribble& a_Scribble) {
@@ -391,15 +375,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input(data, size);
   Run run;
-  const uint8_t blocks = input.Byte();
+  const uint8_t blocks = input.byte();
   run.n = blocks == 0xFF ? MessageQueue::maxMessageNumberLimit : blocks == 0xFE ? 64 : 1 + blocks % 6;
-  run.m = input.Byte() % 33;
+  run.m = input.byte() % 33;
   const CEString name(g_name.c_str());
   if (!run.creator.open(name, run.m, run.n)) Fail("no queue", 0);
   if (!run.raw.open(g_name.c_str())) Fail("the mapping cannot be opened", 0);
 
-  for (size_t done = 0; !input.Empty() && done < kMaxOperations; ++done) {
-    switch (input.Byte() % 12) {
+  for (size_t done = 0; !input.done() && done < kMaxOperations; ++done) {
+    switch (input.byte() % 12) {
       case 0:
         run.Send(input, false);
         break;

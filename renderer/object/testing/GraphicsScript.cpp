@@ -1,11 +1,5 @@
 #include "renderer/object/testing/GraphicsScript.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <vector>
-
 #include "renderer/context/DrawingContext.h"
 #include "renderer/object/testing/QuietCallback.h"
 #include "renderer/object/RendererGlobal.h"
@@ -14,39 +8,6 @@
 namespace testing_graphics {
 
 namespace {
-
-class ByteReader {
- public:
-  ByteReader(const uint8_t* a_pData, size_t a_Size) : m_pData(a_pData), m_Size(a_Size) {}
-  bool done() const { return m_Offset >= m_Size; }
-  uint8_t byte() { return m_Offset < m_Size ? m_pData[m_Offset++] : 0; }
-  // Small values mostly; a few that break arithmetic; 8 raw bytes at 255.
-  double number() {
-    static const double kSpecial[] = {std::nan(""), INFINITY, -INFINITY, 0.0, -0.0, DBL_MAX, -DBL_MAX, 1e300,
-                                      -1e300,       1e-300,   DBL_MIN,   4.9e-324, 0.3, 2 * M_PI, 1e9, -1e9};
-    const uint8_t t_Byte = byte();
-    if (t_Byte < 16) return kSpecial[t_Byte];
-    if (t_Byte == 255) {
-      uint64_t t_Bits = 0;
-      for (int t_Index = 0; t_Index < 8; ++t_Index) t_Bits = t_Bits << 8 | byte();
-      double t_Value;
-      std::memcpy(&t_Value, &t_Bits, sizeof t_Value);
-      return t_Value;
-    }
-    return (t_Byte - 16) * 0.5 - 20.0;
-  }
-  int32_t integer() {
-    const int8_t t_Byte = static_cast<int8_t>(byte());
-    if (t_Byte == 127) return std::numeric_limits<int32_t>::max();
-    if (t_Byte == -128) return std::numeric_limits<int32_t>::min();
-    return t_Byte;
-  }
-
- private:
-  const uint8_t* m_pData;
-  size_t m_Size;
-  size_t m_Offset = 0;
-};
 
 const char* const kNames[] = {"Normal", "Multiply", "Screen", "Luminosity", "Compatible", "Sparkle", "", nullptr};
 
@@ -71,8 +32,9 @@ class Callback : public testing_graphics::QuietCallback {
   ZubRenderer* m_pRenderer;
 };
 
-// One operation, chosen and fed by the bytes; answers its name.
-const char* RunOne(ByteReader& a_Bytes, ZubRenderer& a_R) {
+}  // namespace
+
+const char* RunGraphicsOperation(ScriptBytes& a_Bytes, ZubRenderer& a_R) {
   double t_Values[6];
   auto t_Numbers = [&](int a_Count) {
     for (int t_Index = 0; t_Index < a_Count; ++t_Index) t_Values[t_Index] = a_Bytes.number();
@@ -151,8 +113,6 @@ const char* RunOne(ByteReader& a_Bytes, ZubRenderer& a_R) {
   }
 }
 
-}  // namespace
-
 void SetUpRendererThread() {
   static const bool s_Done = [] {
     g_RendererGlobalThreadVar.Init();
@@ -165,7 +125,7 @@ void SetUpRendererThread() {
 
 std::string RunGraphicsScript(const uint8_t* a_pData, size_t a_Size, const std::string& a_OutputFile,
                               bool a_ForcePdf) {
-  ByteReader t_Bytes(a_pData, a_Size);
+  ScriptBytes t_Bytes(a_pData, a_Size);
   const bool t_Pdf = a_ForcePdf || (t_Bytes.byte() & 1) != 0;
   const char* t_pImageAlign = (t_Bytes.byte() & 1) != 0 ? "1" : "0";
   ZubRendererImpl t_Renderer;
@@ -179,7 +139,7 @@ std::string RunGraphicsScript(const uint8_t* a_pData, size_t a_Size, const std::
   t_Renderer.startPage(1, 0, 0, 40, 30, 0, 0);
   std::string t_Failure;
   while (!t_Bytes.done() && t_Failure.empty()) {
-    const char* t_pOperation = RunOne(t_Bytes, t_Renderer);
+    const char* t_pOperation = RunGraphicsOperation(t_Bytes, t_Renderer);
     int32_t t_Status = 0;
     t_Renderer.getLastError(&t_Status);
     if (t_Status != 0) {

@@ -9,7 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "renderer/include/ZubRenderer.h"
+#include "renderer/object/testing/ScriptBytes.h"
+
 namespace testing_graphics {
+
+// One graphics, colour, path, transparency or page operation on the
+// renderer, chosen and fed by the bytes; answers its name. The renderer
+// script draws its graphics with it.
+const char* RunGraphicsOperation(ScriptBytes& a_Bytes, ZubRenderer& a_Renderer);
 
 // The first byte chooses the output (even: PNG pages, odd: PDF) unless
 // a_ForcePdf; the second whether "ImageAlign" is on. Answers an empty text
