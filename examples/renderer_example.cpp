@@ -1,7 +1,7 @@
 // Draws one page through libZubRenderer32.so, loaded by its file name as a
 // caller would, to a PNG file and to a PDF file, and prints what it wrote;
-// then the gallery's page of paths, clips, a transparency group and an image
-// into a second directory, when one is given.
+// then the gallery's page of paths, clips, a transparency group, an image and
+// text into a second directory, when one is given.
 //
 //   kelvu_renderer_example <library> <output directory> [<gallery directory>]
 #include <dlfcn.h>

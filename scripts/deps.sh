@@ -13,7 +13,8 @@ packages+=(openjdk-17-jdk)
 packages+=(libcairo2-dev)
 # Fonts: FreeType faces handed to cairo, logical fonts matched by fontconfig.
 packages+=(libfreetype-dev libfontconfig-dev)
-# DejaVu Sans: the font tests' face and the text page of bench/renderer_bench.
+# DejaVu: the font tests' faces, the text page of bench/renderer_bench and the
+# text of the renderer example's gallery.
 packages+=(fonts-dejavu-core)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)

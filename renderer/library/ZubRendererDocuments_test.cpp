@@ -150,8 +150,17 @@ class DocumentTest : public ::testing::Test {
     return s_Pages;
   }
 
-  // Compares each rasterised page with the PNG route's one.
+  // Compares each rasterised page with the PNG route's one. Glyph edges are
+  // antialiased by each route's own rasteriser (cairo's glyph cache in the
+  // PNG route, poppler's FreeType rendering, Ghostscript at four bits of
+  // text alpha, librsvg through cairo's paths), so more of their pixels part
+  // by more than the step than the edges of paths do: a page with text may
+  // have one per cent of its pixels more apart. Measured on the text page:
+  // 0.7% (PDF), 1.5% (PostScript), 0.2% (SVG); on the mixed page, whose
+  // other cells add theirs: 1.0%, 2.3%, 0.2%. The means stay within the
+  // bounds of the pages without text.
   static void ExpectPagesMatch(const std::vector<fs::path>& a_Rasters, double a_FarShare, double a_Mean) {
+    static constexpr double kTextAllowance = 0.01;
     const std::vector<Raster> t_Expected = PngPages();
     ASSERT_EQ(t_Expected.size(), static_cast<size_t>(renderer_pages::kPageCount));
     ASSERT_EQ(a_Rasters.size(), t_Expected.size());
@@ -161,7 +170,8 @@ class DocumentTest : public ::testing::Test {
       ASSERT_EQ(t_Raster.height, static_cast<int>(renderer_pages::kHeight)) << a_Rasters[t_Page];
       EXPECT_GT(InkShare(t_Expected[t_Page]), 0.05) << "page " << t_Page + 1;
       const Difference t_Difference = Compare(t_Raster, t_Expected[t_Page], 48);
-      EXPECT_LE(t_Difference.farPixels, a_FarShare) << a_Rasters[t_Page];
+      const bool t_Text = renderer_pages::HasText(static_cast<int32_t>(t_Page) + 1);
+      EXPECT_LE(t_Difference.farPixels, a_FarShare + (t_Text ? kTextAllowance : 0.0)) << a_Rasters[t_Page];
       EXPECT_LE(t_Difference.mean, a_Mean) << a_Rasters[t_Page];
     }
   }
@@ -175,7 +185,8 @@ TEST_F(DocumentTest, PdfPagesMatchThePngPages) {
   const fs::path t_File = s_Directory / "doc.pdf";
   ASSERT_EQ(Render("PDF", t_File), 0);
   const std::string t_Info = RunTool("pdfinfo '" + t_File.string() + "'");
-  EXPECT_NE(t_Info.find(" 4\n", t_Info.find("Pages:")), std::string::npos) << t_Info;
+  EXPECT_NE(t_Info.find(" " + std::to_string(renderer_pages::kPageCount) + "\n", t_Info.find("Pages:")), std::string::npos)
+      << t_Info;
   EXPECT_NE(t_Info.find("240 x 160 pts"), std::string::npos) << t_Info;
   const std::string t_Output = RunTool("pdftoppm -r 72 -png '" + t_File.string() + "' '" + (s_Directory / "pdf").string() + "'");
   EXPECT_EQ(t_Output, "");
