@@ -85,7 +85,8 @@ ZubRendererImpl::~ZubRendererImpl() {
 
 const char* ZubRendererImpl::PropertyText(const char* a_pName) const {
   const CProperty* t_pProperty = m_Properties.GetProperty(a_pName);
-  return t_pProperty != nullptr ? static_cast<const char*>(t_pProperty->GetString()) : "";
+  const char* t_pText = t_pProperty != nullptr ? static_cast<const char*>(t_pProperty->GetString()) : nullptr;
+  return t_pText != nullptr ? t_pText : "";
 }
 
 int32_t ZubRendererImpl::PropertyLong(const char* a_pName) const {

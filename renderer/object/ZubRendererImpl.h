@@ -110,7 +110,8 @@ class ZubRendererImpl : public ZubRenderer {
   static const char* Flag(int32_t a_Flag) { return a_Flag != 0 ? "true" : "false"; }
   static const char* Name(const char* a_pName) { return a_pName != nullptr ? a_pName : "(null)"; }
   static const void* Handle(uintptr_t a_Handle) { return reinterpret_cast<const void*>(a_Handle); }
-  // The text of a property (empty for a name the set lacks).
+  // The text of a property (empty for a name the set lacks, and for a
+  // property set to no value).
   const char* PropertyText(const char* a_pName) const;
   int32_t PropertyLong(const char* a_pName) const;
   // Whether the page box is no longer than cairo's coordinates reach and,

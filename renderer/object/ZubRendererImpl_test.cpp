@@ -305,6 +305,22 @@ TEST_F(RendererTest, StartDocReadsResolutionAntialiasAndAlignment) {
   std::filesystem::current_path("/");
 }
 
+// A property set to no value reads as empty, and a document still starts.
+TEST_F(RendererTest, PropertiesSetToNoValueReadAsEmpty) {
+  ScratchDirectory t_Directory("renderer-no-value");
+  for (const char* t_pName : {"AntiAliasingVector", "AntiAliasingFont", "TiffResolution", "ImageAlign"}) {
+    ASSERT_NE(m_pRenderer->setProperty(t_pName, nullptr), 0) << t_pName;
+  }
+  Document("PNG", t_Directory.file("doc"));
+  ASSERT_NE(m_pRenderer->drawingContext(), nullptr);
+  EXPECT_EQ(m_pRenderer->drawingContext()->holder().xDpi(), 72.0);
+  EXPECT_FALSE(m_pRenderer->snapsClips());
+  m_pRenderer->startPage(1, 0.0, 0.0, 100.0, 50.0, 0, 0);
+  m_pRenderer->endPage();
+  m_pRenderer->endDoc();
+  EXPECT_EQ(t_Directory.names().size(), 1u);
+}
+
 TEST_F(RendererTest, TheFirstVectorSurfaceHasWidthAndHeightExchanged) {
   ScratchDirectory t_Directory("renderer-exchanged");
   for (const char* t_pFormat : {"PDF", "PS"}) {
