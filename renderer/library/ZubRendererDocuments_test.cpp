@@ -189,8 +189,8 @@ TEST_F(DocumentTest, PdfPagesMatchThePngPages) {
   const fs::path t_File = s_Directory / "doc.pdf";
   ASSERT_EQ(Render("PDF", t_File), 0);
   const std::string t_Info = RunTool("pdfinfo '" + t_File.string() + "'");
-  EXPECT_NE(t_Info.find(" " + std::to_string(renderer_pages::kPageCount) + "\n", t_Info.find("Pages:")), std::string::npos)
-      << t_Info;
+  const std::string t_Pages = " " + std::to_string(renderer_pages::kPageCount) + "\n";
+  EXPECT_NE(t_Info.find(t_Pages, t_Info.find("Pages:")), std::string::npos) << t_Info;
   EXPECT_NE(t_Info.find("240 x 160 pts"), std::string::npos) << t_Info;
   const std::string t_Output = RunTool("pdftoppm -r 72 -png '" + t_File.string() + "' '" + (s_Directory / "pdf").string() + "'");
   EXPECT_EQ(t_Output, "");

@@ -41,7 +41,8 @@ const char* const kFormats[] = {"PNG",  "PDF",         "PS",    "PS2",          
 constexpr int32_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 // The first document's formats: all but the ones that make no document.
 constexpr int32_t kFirstFormats = 13;
-// Large enough for every route, small enough to draw quickly.
+// None that makes a page slow to draw; some that make no number, or a page
+// without a single pixel.
 const char* const kResolutions[] = {"72", "36", "150", "0", "-5", "abc", "2", "300"};
 const char* const kAntialias[] = {"GRAY", "NONE", "BEST", "SUBPIXEL", "GOOD", "FAST", "", "gray"};
 
@@ -57,7 +58,8 @@ constexpr int32_t kResourceNameCount = sizeof kResourceNames / sizeof kResourceN
 // The errors and warnings written into the calling thread's trace so far.
 int32_t TracedProblems() {
   CError* t_pError = CError::Get();
-  return t_pError != nullptr ? t_pError->GetTraceFile().GetErrorCount() + t_pError->GetTraceFile().GetWarningCount() : 0;
+  if (t_pError == nullptr) return 0;
+  return t_pError->GetTraceFile().GetErrorCount() + t_pError->GetTraceFile().GetWarningCount();
 }
 
 // Receives every raster page and reads all of its rows.
@@ -150,14 +152,17 @@ class Script : public ZubRendererResourceCallback {
   // A caller turns the text into glyphs of the font.
   int32_t drawText(uintptr_t, const char* a_pText, int32_t a_Length) override {
     uint32_t t_Sum = 0;
-    for (int32_t t_Byte = 0; a_pText != nullptr && t_Byte < a_Length; ++t_Byte) t_Sum += static_cast<uint8_t>(a_pText[t_Byte]);
+    for (int32_t t_Byte = 0; a_pText != nullptr && t_Byte < a_Length; ++t_Byte) {
+      t_Sum += static_cast<uint8_t>(a_pText[t_Byte]);
+    }
     if (m_Bytes.flag() && enter()) {
       int32_t t_Count = 0;
       ZubRendererGlyphVector* t_pGlyphs = glyphVector(t_Count);
       m_R.doDrawGlyphs(t_pGlyphs, t_Count);
       leave(1);
     }
-    return static_cast<int32_t>(t_Sum & 1) + m_Bytes.integer();
+    const int32_t t_Result = m_Bytes.integer();
+    return (t_Sum & 1) != 0 ? t_Result ^ 1 : t_Result;
   }
   void setColorStroking(uintptr_t, const double* a_pComponents, int32_t a_Count) override {
     colour(a_pComponents, a_Count, true);
