@@ -1,5 +1,7 @@
 #include "jobhost/SlaveThread.h"
 
+#include <sched.h>
+
 #include <new>
 
 #include "jobhost/Dispatcher.h"
@@ -92,5 +94,7 @@ void SlaveThread::serve() {
   delete[] t_pArgv;
   LogWrite(kServerCategory, LOG_INFO, "Server Request Done - Thread %d sleep", threadNumber);
   // The next waiting request, if any, wakes this worker again at once.
-  jobhost::TakeNextOrIdle(threadNumber);
+  // Otherwise the receiving thread, which may share this processor, runs
+  // before this worker polls for its next request.
+  if (!jobhost::TakeNextOrIdle(threadNumber)) sched_yield();
 }

@@ -6,6 +6,8 @@
 // size, which is the window size of the frames. Ends with 0 after the kill
 // message, a failed receive or when the queue's creator is gone, with -1 when
 // the start fails.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -170,7 +172,11 @@ void ServeRequests(MessageFrame* a_pFrame) {
       return;
     }
     // A refused request has had its line; the host goes on.
-    if (jobhost::Dispatch(a_pFrame) == jobhost::DispatchResult::kPoolFailed) return;
+    const jobhost::DispatchResult t_Dispatched = jobhost::Dispatch(a_pFrame);
+    if (t_Dispatched == jobhost::DispatchResult::kPoolFailed) return;
+    // The next request comes after the reply at the earliest: a worker
+    // woken on this processor runs now, not after this thread's polling.
+    if (t_Dispatched == jobhost::DispatchResult::kTaken) sched_yield();
   }
 }
 

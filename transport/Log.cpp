@@ -92,10 +92,12 @@ void LogWrite(const char* category, int32_t level, const char* format, ...) {
   va_end(args);
 }
 
-#define KELVU_LOG_AT(level)                  \
-  va_list args;                              \
-  va_start(args, format);                    \
-  LogWriteV(g_category, level, format, args); \
+// Most lines are details that nobody logs: those cost a load and a return.
+#define KELVU_LOG_AT(level)                                       \
+  if (g_logva.load(std::memory_order_relaxed) == nullptr) return; \
+  va_list args;                                                   \
+  va_start(args, format);                                         \
+  LogWriteV(g_category, level, format, args);                     \
   va_end(args)
 
 void LogTrace(const char* format, ...) { KELVU_LOG_AT(LOG_TRACE); }

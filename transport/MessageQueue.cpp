@@ -138,7 +138,7 @@ bool MessageQueue::freeBlock(uint32_t block) {
 // The semaphore array is shared by the threads of this process; connectSemaphore
 // opens its entries under the mapping mutex, and so does this.
 bool MessageQueue::openSemaphoreLocked(uint32_t index) {
-  if (semaphores[index].isOpen()) return true;
+  if (semaphoreOpen[index].load(std::memory_order_acquire)) return true;
   if (mappingMutex.acquire() == Mutex::kFailed) return false;
   const bool opened = openSemaphore(index);
   mappingMutex.unlock();
@@ -198,7 +198,8 @@ bool MessageQueue::open(const CEString& queueName, uint32_t m, uint32_t n) {
     if (mapQueue(m, n, created)) {
       creator = created;
       semaphores.reset(new (std::nothrow) Semaphore[maxMessageNumber + 1]);
-      bool opened = semaphores != nullptr && openSemaphore(0);
+      semaphoreOpen.reset(new (std::nothrow) std::atomic<bool>[maxMessageNumber + 1]());
+      bool opened = semaphores != nullptr && semaphoreOpen != nullptr && openSemaphore(0);
       for (uint32_t k = 1; opened && created && k <= maxMessageNumber; ++k) opened = openSemaphore(k);
       if (opened) {
         LogDetail(created ? "Created MQ %s" : "Opened MQ %s", static_cast<const char*>(name));
@@ -224,11 +225,40 @@ bool MessageQueue::openSemaphore(uint32_t index) {
   Semaphore& semaphore = semaphores[index];
   if (semaphore.isOpen()) return true;
   const auto n = static_cast<int32_t>(maxMessageNumber);
-  if (creator) return semaphore.open(semaphoreName(index), index == 0 ? n : 0, n);
-  if (semaphore.openExisting(semaphoreName(index))) return true;
-  LogError("MessageQueue::openSemaphore(): there is no semaphore %s to open",
-           static_cast<const char*>(semaphoreName(index)));
-  return false;
+  if (creator ? !semaphore.open(semaphoreName(index), index == 0 ? n : 0, n)
+              : !semaphore.openExisting(semaphoreName(index))) {
+    if (!creator) {
+      LogError("MessageQueue::openSemaphore(): there is no semaphore %s to open",
+               static_cast<const char*>(semaphoreName(index)));
+    }
+    return false;
+  }
+  semaphoreOpen[index].store(true, std::memory_order_release);
+  return true;
+}
+
+uint32_t MessageQueue::loadMapping(uint32_t entry) const {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(header + kMapping + 4 * entry))
+      .load(std::memory_order_relaxed);
+}
+
+void MessageQueue::storeMapping(uint32_t entry, uint32_t type) {
+  std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(header + kMapping + 4 * entry))
+      .store(type, std::memory_order_relaxed);
+}
+
+// Under the message mutex: only holders of that mutex unbind a type, so a
+// type found bound stays bound meanwhile, and a sender finds its semaphore
+// without the mapping mutex. 0 when the type is not bound or its semaphore is
+// not open in this process yet (connectSemaphore then does both).
+uint32_t MessageQueue::boundSemaphore(int32_t type) const {
+  if (type == 0) return 0;
+  for (uint32_t i = 0; i < maxMessageNumber; ++i) {
+    if (loadMapping(i) == static_cast<uint32_t>(type)) {
+      return semaphoreOpen[i + 1].load(std::memory_order_acquire) ? i + 1 : 0;
+    }
+  }
+  return 0;
 }
 
 uint32_t MessageQueue::connectSemaphore(int32_t type) {
@@ -241,7 +271,7 @@ uint32_t MessageQueue::connectSemaphore(int32_t type) {
   uint32_t found = maxMessageNumber;
   uint32_t firstFree = maxMessageNumber;
   for (uint32_t i = 0; i < maxMessageNumber; ++i) {
-    const uint32_t bound = load(kMapping + 4 * i);
+    const uint32_t bound = loadMapping(i);
     if (bound == wanted) {
       found = i;
       break;
@@ -252,7 +282,7 @@ uint32_t MessageQueue::connectSemaphore(int32_t type) {
   if (found < maxMessageNumber) {
     index = found + 1;
   } else if (firstFree < maxMessageNumber) {
-    store(kMapping + 4 * firstFree, wanted);
+    storeMapping(firstFree, wanted);
     index = firstFree + 1;
     LogDetail("MessageQueue::connectSemaphore(): connected type %d to semaphore %d", type, static_cast<int>(index));
   }
@@ -268,7 +298,7 @@ uint32_t MessageQueue::connectSemaphore(int32_t type) {
 
 void MessageQueue::disconnectSemaphore(uint32_t index) {
   if (mappingMutex.acquire() == Mutex::kFailed) return;
-  store(kMapping + 4 * (index - 1), 0);
+  storeMapping(index - 1, 0);
   LogDetail("MessageQueue::receive(): disconnected semaphore %d", static_cast<int>(index));
   mappingMutex.unlock();
 }
@@ -508,7 +538,8 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
     semaphores[0].release(1);
     return false;
   }
-  const uint32_t k = connectSemaphore(type);
+  uint32_t k = boundSemaphore(type);
+  if (k == 0) k = connectSemaphore(type);
   if (k == 0) {
     LogError("MessageQueue::send(): could not connect message type - all semaphores are in use");
     semaphores[0].release(1);
@@ -516,9 +547,9 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
     return false;
   }
   LogDetail("MessageQueue::send(): locked messageMutex");
-  // The block is taken off the free list, filled without the mutex, so that
-  // a receiver copying out of another block meanwhile is not held up, and
-  // then queued. The counter is raised at once: a receiver that finds nothing
+  // The block is taken off the free list, filled (a large payload without
+  // the mutex, so that a receiver copying out of another block meanwhile is
+  // not held up), and then queued. The counter is raised at once: a receiver that finds nothing
   // meanwhile must not unbind the type from its semaphore. Each word is read
   // once: the value checked is the value used.
   const uint32_t block = load(kFirstFree);
@@ -532,14 +563,15 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
   setBlockState(block, Me(), kFilling | k << 8);
   store(kFirstFree, nextFree);
   addToCounter(k, 1);
-  messageMutex.unlock();
+  const bool small = length <= lockedPayloadLimit;
+  if (!small) messageMutex.unlock();
 
   store(block + kType, static_cast<uint32_t>(type));
   fill(header + block + kBlockHeader);
   store(block + kSize, length);
   store(block + kNext, 0);
 
-  if (!lockMessages()) {
+  if (!small && !lockMessages()) {
     LogError("MessageQueue::send(): a block of MQ %s is lost", static_cast<const char*>(name));
     return false;
   }
@@ -665,9 +697,9 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     LogError("MessageQueue::receive(): read buffer to small for this message");
     return 0;
   }
-  // The block leaves the queued list and is read without the mutex, so that
-  // a sender filling another block meanwhile is not held up; then it joins
-  // the free list.
+  // The block leaves the queued list and is read (a large payload without the
+  // mutex, so that a sender filling another block meanwhile is not held up);
+  // then it joins the free list.
   if (load(kTail) == block) store(kTail, previous);
   Step("receive.unlink");
   if (previous == 0) {
@@ -678,11 +710,12 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
   setBlockState(block, Me(), kReading);
   setWaiter(k, 0, 0);
   if (addToCounter(k, 0) == 0) disconnectSemaphore(k);
-  messageMutex.unlock();
+  const bool small = size <= lockedPayloadLimit;
+  if (!small) messageMutex.unlock();
 
   const bool taken = take(header + block + kBlockHeader, size);
 
-  if (!lockMessages()) {
+  if (!small && !lockMessages()) {
     LogError("MessageQueue::receive(): a block of MQ %s is lost", static_cast<const char*>(name));
     return 0;
   }
@@ -701,6 +734,7 @@ void MessageQueue::closeObjects() {
   messageMutex.close();
   mappingMutex.close();
   semaphores.reset();
+  semaphoreOpen.reset();
   header = nullptr;
   sharedMemory.close();
   blockSize = maxMessageSize = maxMessageNumber = firstBlock = recovery = 0;
@@ -723,6 +757,7 @@ bool MessageQueue::close() {
   result = mappingMutex.close() && result;
   for (uint32_t k = 0; k <= maxMessageNumber; ++k) result = semaphores[k].close() && result;
   semaphores.reset();
+  semaphoreOpen.reset();
   LogDetail("Closed MQ %s", static_cast<const char*>(name));
   header = nullptr;
   result = sharedMemory.close() && result;

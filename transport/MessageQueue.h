@@ -28,6 +28,7 @@
 // the operation with a log line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -70,6 +71,10 @@ class MessageQueue {
  public:
   // Bytes in front of the payload in a message and in a receive buffer.
   static constexpr uint32_t typeSize = 4;
+  // A payload of at most this many bytes is filled and taken under the
+  // message mutex, which then is locked and unlocked once less per send and
+  // per receive; copying it takes less than that.
+  static constexpr uint32_t lockedPayloadLimit = 256;
   // The creator opens every semaphore of its queue, so that it also removes
   // them all when it closes; this bounds how many there may be.
   static constexpr uint32_t maxMessageNumberLimit = 4096;
@@ -90,10 +95,11 @@ class MessageQueue {
   bool open(const CEString& name, uint32_t maxMessageSize, uint32_t maxMessageNumber);
   // Queues a message of `type` (not 0) with `length` payload bytes, which
   // `fill` writes straight into the queue's block. Blocks while the queue is
-  // full. `fill` runs once the block is taken off the free list, without the
-  // message mutex, so that other senders and receivers go on meanwhile: it
-  // must write all `length` bytes and must not use this queue. A process
-  // that ends inside `fill` leaves the block to `reclaim`.
+  // full. `fill` runs once the block is taken off the free list; for a
+  // payload above lockedPayloadLimit without the message mutex, so that other
+  // senders and receivers go on meanwhile. It must write all `length` bytes
+  // and must not use this queue. A process that ends inside `fill` leaves the
+  // block to `reclaim` (or, holding the mutex, to the repair of the lists).
   bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill);
   // `message` is the type word (not 0) followed by `length` payload bytes.
   bool send(const void* message, uint32_t length);
@@ -101,9 +107,9 @@ class MessageQueue {
   // to `take`, in the queue's block, and returns the payload length. 0 on
   // failure, when the payload is longer than bufferLength (0: m; the message
   // stays queued), or with `noWait` when none is queued. `take` runs once the
-  // block is off the queued list, without the message mutex, and must not
-  // use this queue (a process that ends inside it leaves the block to
-  // `reclaim`, as in `fill`). Another process may
+  // block is off the queued list, under the same rule for the message mutex
+  // as `fill`, and must not use this queue (a process that ends inside it
+  // leaves the block as in `fill`). Another process may
   // change the payload while `take` reads it: `take` reads each byte once
   // and checks what it read before relying on it; `size` is the queue's
   // own, checked length. A take that returns false consumes the message all
@@ -167,6 +173,9 @@ class MessageQueue {
   bool freeBlock(uint32_t block);
   bool openSemaphoreLocked(uint32_t index);
   uint32_t connectSemaphore(int32_t type);
+  uint32_t boundSemaphore(int32_t type) const;
+  uint32_t loadMapping(uint32_t entry) const;
+  void storeMapping(uint32_t entry, uint32_t type);
   CEString semaphoreName(uint32_t index) const;
   bool openSemaphore(uint32_t index);
   void disconnectSemaphore(uint32_t index);
@@ -192,6 +201,8 @@ class MessageQueue {
   SharedMemory sharedMemory;
   unsigned char* header = nullptr;
   std::unique_ptr<Semaphore[]> semaphores;  // n + 1; 0 is the writer semaphore
+  // n + 1: whether semaphores[k] is open, read without the mapping mutex.
+  std::unique_ptr<std::atomic<bool>[]> semaphoreOpen;
   Mutex messageMutex;
   Mutex mappingMutex;
 };

@@ -110,10 +110,12 @@ KELVU_CHILD_ROLE(CreateQueueAndDie) {
   std::_Exit(99);
 }
 
+// A whole block: on a queue of small blocks filled under the message mutex,
+// on one of large blocks without it.
 KELVU_CHILD_ROLE(DieFilling) {
   MessageQueue queue;
   CHILD_EXPECT(queue.open(args.at(0).c_str(), 0, 0));
-  queue.send(6, 8, [](unsigned char* payload) {
+  queue.send(6, queue.getMaxMessageSize(), [](unsigned char* payload) {
     std::memcpy(payload, "half", 4);
     DieNow();
   });
@@ -308,23 +310,26 @@ auto Meanwhile(Work work) {
   return done.get();
 }
 
-// While a block is filled or read, the other clients of the queue go on; one
-// that finds nothing of the type being sent leaves that type bound to its
-// semaphore, so the message is still found once sent.
+// While a block of a large payload is filled or read, the other clients of
+// the queue go on; one that finds nothing of the type being sent leaves that
+// type bound to its semaphore, so the message is still found once sent.
 TEST_F(MessageQueueTest, OthersGoOnWhileABlockIsFilledOrRead) {
-  Open(16, 4);
+  constexpr uint32_t kLarge = MessageQueue::lockedPayloadLimit + 1;
+  Open(kLarge, 4);
   MessageQueue other;
   ASSERT_TRUE(other.open(name.c_str(), 0, 0));
-  ASSERT_TRUE(queue.send(5, 4, [&](unsigned char* payload) {
-    std::memcpy(payload, "sent", 4);
+  const std::string sent = std::string("sent").append(kLarge - 4, '.');
+  ASSERT_TRUE(queue.send(5, kLarge, [&](unsigned char* payload) {
+    std::memcpy(payload, sent.data(), kLarge);
     EXPECT_EQ(Meanwhile([&] { return Receive(other, 5, 0, true); }), "(none)");
     // Takes the first free semaphore: type 5's, had that receive unbound it.
     EXPECT_TRUE(Meanwhile([&] { return Send(other, 9, "nine"); }));
   }));
-  EXPECT_EQ(Receive(other, 5, 0, true), "sent");
+  EXPECT_EQ(Receive(other, 5, 0, true), sent);
   EXPECT_EQ(Receive(other, 9, 0, true), "nine");
 
-  ASSERT_TRUE(Send(queue, 5, "taken"));
+  const std::string taken = std::string("taken").append(kLarge - 5, '.');
+  ASSERT_TRUE(Send(queue, 5, taken));
   std::string seen;
   EXPECT_EQ(queue.receive(5, 0, false,
                           [&](const unsigned char* payload, uint32_t size) {
@@ -332,8 +337,8 @@ TEST_F(MessageQueueTest, OthersGoOnWhileABlockIsFilledOrRead) {
                             seen.assign(reinterpret_cast<const char*>(payload), size);
                             return true;
                           }),
-            5u);
-  EXPECT_EQ(seen, "taken");
+            kLarge);
+  EXPECT_EQ(seen, taken);
   EXPECT_EQ(Receive(queue, 8), "during");
   // Every block is back on the free list.
   for (const char* text : {"a", "b", "c", "d"}) ASSERT_TRUE(Send(queue, 6, text));
@@ -474,14 +479,21 @@ constexpr int kKillsPerPoint = 50;
 // a semaphore count or lists half updated under the message mutex. Each
 // child's open gives back what the one before it held, and so does the open
 // of a later process: after all the kills every block and count is there.
-TEST_F(MessageQueueTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountBehind) {
+// With blocks of a small payload, filled and read under the message mutex, a
+// death inside them abandons the mutex; with large ones it does not.
+class MessageQueueKillTest : public MessageQueueTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(MessageQueueKillTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountBehind) {
   constexpr uint32_t kBlocks = 8;
-  Open(16, kBlocks);
+  const uint32_t m = GetParam();
+  Open(m, kBlocks);
+  // The message a reader takes fills its block.
+  const std::string taken = std::string("taken").append(m - 5, '.');
   for (const KillPoint& point : kKillPoints) {
     SCOPED_TRACE(std::string(point.role) + " " + point.step);
     for (int round = 0; round < kKillsPerPoint; ++round) {
       if (point.needsAMessage && queue.census().queued == 0) {
-        ASSERT_TRUE(Send(queue, 5, "taken"));
+        ASSERT_TRUE(Send(queue, 5, taken));
       }
       ChildProcess child;
       ASSERT_TRUE(child.start(point.role, {name, point.step}));
@@ -504,7 +516,7 @@ TEST_F(MessageQueueTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountBehin
   EXPECT_EQ(census.inFlight, 0u);
   EXPECT_EQ(census.waits, 0u);
   // The message that a receiver left linked when it died is there to be taken.
-  while (Receive(later, 5, 0, true) == "taken") {
+  while (Receive(later, 5, 0, true) == taken) {
   }
   for (uint32_t i = 0; i < kBlocks; ++i) ASSERT_TRUE(Send(later, 9, std::to_string(i)));
   for (uint32_t i = 0; i < kBlocks; ++i) EXPECT_EQ(Receive(queue, 9), std::to_string(i));
@@ -513,6 +525,9 @@ TEST_F(MessageQueueTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountBehin
   EXPECT_TRUE(drained.countsMatch);
   EXPECT_EQ(drained.writerCount, static_cast<int32_t>(kBlocks));
 }
+
+INSTANTIATE_TEST_SUITE_P(Payloads, MessageQueueKillTest,
+                         ::testing::Values(16u, MessageQueue::lockedPayloadLimit + 16));
 
 TEST_F(MessageQueueTest, ASenderWaitingForAFreeBlockGetsTheBlockOfAFillerThatDied) {
   Open(16, 1);

@@ -21,12 +21,15 @@ namespace {
 // never exceed the maximum. No lock is held while the peer is woken.
 // `postedAt` is when the last release posted, on the monotonic clock, which
 // all processes share: a waiter learns from it how long its peer took to
-// answer, apart from how long the waiter itself took to wake.
+// answer, apart from how long the waiter itself took to wake. Only a waiter
+// that went on past its quick polls reads it, and counts itself in `timed`
+// meanwhile: a release reads the clock only when someone does.
 struct State {
   sem_t semaphore;
   int32_t tokens;
   int32_t maximumCount;
   int64_t postedAt;
+  int32_t timed;
 };
 
 struct Counts {
@@ -41,6 +44,8 @@ std::atomic_ref<int32_t> Tokens(State& state) { return std::atomic_ref<int32_t>(
 
 std::atomic_ref<int64_t> PostedAt(State& state) { return std::atomic_ref<int64_t>(state.postedAt); }
 
+std::atomic_ref<int32_t> Timed(State& state) { return std::atomic_ref<int32_t>(state.timed); }
+
 // After a wait took a count: its token goes back, for a release to reserve.
 bool Taken(void* handle) {
   Tokens(*Native(handle)).fetch_sub(1);
@@ -53,6 +58,7 @@ bool InitialiseSemaphore(void* object, void* context) {
   state.maximumCount = counts.maximum;
   state.tokens = counts.initial;
   state.postedAt = 0;
+  state.timed = 0;
   if (sem_init(&state.semaphore, counts.shared, static_cast<unsigned>(counts.initial)) != 0) {
     LogSystemError("Semaphore::open(): couldn't open semaphore");
     return false;
@@ -100,12 +106,19 @@ class Poll {
  public:
   Poll(State& polled, std::atomic<int32_t>& pollBudget)
       : state(polled), semaphore(&polled.semaphore), budget(pollBudget) {}
+  ~Poll() {
+    if (timing) Timed(state).fetch_sub(1);
+  }
+  Poll(const Poll&) = delete;
+  Poll& operator=(const Poll&) = delete;
 
   bool takeSoon() {
     for (int32_t i = 0; i < kQuickPolls; ++i) {
       if (Posted(semaphore)) return true;
       Pause();
     }
+    Timed(state).fetch_add(1);
+    timing = true;
     started = Now();
     const int64_t deadline = started + budget.load(std::memory_order_relaxed);
     do {
@@ -121,6 +134,9 @@ class Poll {
   // After the count was taken by sleeping (or the wait ended otherwise): how
   // long the peer took, up to its post (or up to now when no post since).
   void learn() {
+    if (!timing) return;
+    Timed(state).fetch_sub(1);
+    timing = false;
     const int64_t posted = PostedAt(state).load(std::memory_order_relaxed);
     const int64_t took = (posted > started ? posted : Now()) - started;
     const int32_t bound = budget.load(std::memory_order_relaxed);
@@ -133,6 +149,7 @@ class Poll {
   sem_t* semaphore;
   std::atomic<int32_t>& budget;
   int64_t started = 0;
+  bool timing = false;  // counted in the state's `timed`
 };
 
 }  // namespace
@@ -194,7 +211,7 @@ bool Semaphore::release(int32_t count) {
       return false;
     }
   } while (!tokens.compare_exchange_weak(value, value + count));
-  PostedAt(state).store(Now(), std::memory_order_relaxed);
+  if (Timed(state).load(std::memory_order_relaxed) > 0) PostedAt(state).store(Now(), std::memory_order_relaxed);
   for (int32_t posted = 0; posted < count; ++posted) {
     if (sem_post(&state.semaphore) != 0) {
       const int error = errno;

@@ -299,6 +299,8 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
 
 void CEngineWrapperCore::TraceRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
                                    int32_t a_Result) {
+  // Without a log the lines go nowhere: a job need not look for secrets.
+  if (!LogIsOn()) return;
   if (!IsSecretProperty(a_pName)) {
     TraceEngineRead(a_pName, a_pBuffer, a_Type, a_Length, a_Result);
   } else if (a_Result != 0) {
@@ -312,6 +314,7 @@ void CEngineWrapperCore::TraceRead(const char* a_pName, const void* a_pBuffer, P
 
 void CEngineWrapperCore::TraceWrite(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                     int32_t a_Length) {
+  if (!LogIsOn()) return;
   if (!IsSecretProperty(a_pName)) {
     TraceEngineWrite(a_pName, a_pValue, a_Type, a_Length);
     return;

@@ -13,10 +13,25 @@ constexpr uint32_t MAX_JAVA_ARRAY = static_cast<uint32_t>(std::numeric_limits<js
 
 bool Failed(JNIEnv* a_pEnv) { return a_pEnv->ExceptionCheck() == JNI_TRUE; }
 
-// Element `a_Index` of an object array, or a failure with the exception pending.
-bool GetElement(JNIEnv* a_pEnv, jobjectArray a_Array, jsize a_Index, jbyteArray* a_pElement) {
-  *a_pElement = static_cast<jbyteArray>(a_pEnv->GetObjectArrayElement(a_Array, a_Index));
-  return !Failed(a_pEnv);
+// The array operations here stay within the arrays' lengths and store only
+// byte arrays or null into arrays of byte arrays, so none of them can throw:
+// only an allocation (NewByteArray) can fail, and says so by its result. An
+// exception check after each operation would be a JNI call per operation, the
+// bulk of a small job's cost in process; each function checks once at its end.
+
+// A job of a few cells keeps the local references of its elements until the
+// native method returns, which releases them all, in place of a JNI call per
+// element: the VM is asked once to make room for them. Larger jobs release
+// each element's reference at once.
+constexpr int32_t KEPT_REFERENCES = 32;
+
+bool KeepsReferences(JNIEnv* a_pEnv, int32_t a_Count) {
+  return a_Count <= KEPT_REFERENCES && a_pEnv->EnsureLocalCapacity(a_Count) == JNI_OK;
+}
+
+// Element `a_Index` (within the array) of an object array.
+jbyteArray GetElement(JNIEnv* a_pEnv, jobjectArray a_Array, jsize a_Index) {
+  return static_cast<jbyteArray>(a_pEnv->GetObjectArrayElement(a_Array, a_Index));
 }
 
 }  // namespace
@@ -37,10 +52,6 @@ jbyteArray ToJava(JNIEnv* a_pEnv, const CArgument& a_Cell) {
   }
   if (t_Length > 0) {
     a_pEnv->SetByteArrayRegion(t_Array, 0, static_cast<jsize>(t_Length), reinterpret_cast<const jbyte*>(a_Cell.data));
-    if (Failed(a_pEnv)) {
-      a_pEnv->DeleteLocalRef(t_Array);
-      return nullptr;
-    }
   }
   return t_Array;
 }
@@ -51,7 +62,7 @@ bool FromJava(JNIEnv* a_pEnv, jbyteArray a_Array, CArgument* a_pCell) {
     return true;
   }
   const jsize t_Length = a_pEnv->GetArrayLength(a_Array);
-  if (Failed(a_pEnv) || t_Length < 0) {
+  if (t_Length < 0) {
     return false;
   }
   // Sized first, then filled in place: one pass over the bytes.
@@ -59,19 +70,13 @@ bool FromJava(JNIEnv* a_pEnv, jbyteArray a_Array, CArgument* a_pCell) {
   if (t_Length > 0) {
     a_pEnv->GetByteArrayRegion(a_Array, 0, t_Length, reinterpret_cast<jbyte*>(t_pBytes));
   }
-  if (Failed(a_pEnv)) {
-    a_pCell->Set(nullptr, 0);  // never bytes that were not filled
-    return false;
-  }
   return true;
 }
 
 bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count, NullElement a_Null) {
+  const bool t_Keep = KeepsReferences(a_pEnv, a_Count);
   for (jsize i = 0; i < a_Count; ++i) {
-    jbyteArray t_Element = nullptr;
-    if (!GetElement(a_pEnv, a_Array, i, &t_Element)) {
-      return false;
-    }
+    jbyteArray t_Element = GetElement(a_pEnv, a_Array, i);
     bool t_Read = true;
     if (t_Element == nullptr) {
       if (a_Null == NullElement::MARK_NULL) {
@@ -81,32 +86,28 @@ bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int
       }
     } else {
       t_Read = FromJava(a_pEnv, t_Element, &a_pCells[i]);
-      a_pEnv->DeleteLocalRef(t_Element);
+      if (!t_Keep) a_pEnv->DeleteLocalRef(t_Element);
     }
     if (!t_Read) {
       return false;
     }
     a_pEnv->SetObjectArrayElement(a_Array, i, nullptr);
-    if (Failed(a_pEnv)) {
-      return false;
-    }
   }
-  return true;
+  return !Failed(a_pEnv);
 }
 
-bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count) {
+bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count,
+                References a_References) {
+  const bool t_Keep = a_References == References::KEEP_UNTIL_RETURN && KeepsReferences(a_pEnv, a_Count);
   for (int32_t i = 0; i < a_Count; ++i) {
     jbyteArray t_Element = ToJava(a_pEnv, a_pCells[i]);
     if (t_Element == nullptr) {
       return false;
     }
     a_pEnv->SetObjectArrayElement(a_Array, a_First + i, t_Element);
-    a_pEnv->DeleteLocalRef(t_Element);
-    if (Failed(a_pEnv)) {
-      return false;
-    }
+    if (!t_Keep) a_pEnv->DeleteLocalRef(t_Element);
   }
-  return true;
+  return !Failed(a_pEnv);
 }
 
 jobjectArray NewCallbackArray(JNIEnv* a_pEnv, jclass a_ByteArrayClass, const unsigned char (&a_Head)[8],
@@ -134,10 +135,7 @@ bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells
   std::unique_ptr<CArgument[]> t_Answer(new CArgument[a_Count]);
   // Element 0 (the head) is dropped; every element is set to null once read.
   for (int32_t i = 0; i <= a_Count; ++i) {
-    jbyteArray t_Element = nullptr;
-    if (!GetElement(a_pEnv, a_Array, i, &t_Element)) {
-      return false;
-    }
+    jbyteArray t_Element = GetElement(a_pEnv, a_Array, i);
     const bool t_Read = i == 0 || FromJava(a_pEnv, t_Element, &t_Answer[i - 1]);
     if (t_Element != nullptr) {
       a_pEnv->DeleteLocalRef(t_Element);
@@ -146,9 +144,9 @@ bool ReadCallbackArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells
       return false;
     }
     a_pEnv->SetObjectArrayElement(a_Array, i, nullptr);
-    if (Failed(a_pEnv)) {
-      return false;
-    }
+  }
+  if (Failed(a_pEnv)) {
+    return false;
   }
   for (int32_t i = 0; i < a_Count; ++i) {
     a_pCells[i] = std::move(t_Answer[i]);

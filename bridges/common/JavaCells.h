@@ -30,10 +30,20 @@ enum class NullElement {
 
 // Cell i := element i for the first `a_Count` elements; every element read is
 // set to null in the Java array. On failure the cells read so far are kept.
+// For the job array of a native method's own call: a few elements' local
+// references stay until it returns.
 bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count, NullElement a_Null);
 
+// Whether the local references of a few elements may stay until the native
+// method returns: only where no loop of calls (callbacks) piles them up.
+enum class References {
+  RELEASE_EACH,
+  KEEP_UNTIL_RETURN,
+};
+
 // Element a_First + i := a new byte array of cell i, for i below `a_Count`.
-bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count);
+bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count,
+                References a_References = References::RELEASE_EACH);
 
 // The array handed to the Java `callback`: element 0 is `a_Head` (eight
 // bytes: the queue handle, or zeros in process), elements 1 to n the cells.

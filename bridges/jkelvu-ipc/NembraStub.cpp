@@ -51,7 +51,7 @@ jboolean JNICALL Execute(JNIEnv* a_pEnv, jclass /*stub*/, jlong a_Handle, jobjec
       return JNI_FALSE;  // the VM's exception is pending
     }
     const int32_t t_Result = RunJob(a_pEnv, a_Handle, t_Cells.get(), t_Count);
-    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count)) {
+    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count, javacells::References::KEEP_UNTIL_RETURN)) {
       return JNI_FALSE;
     }
     LogTrace("-execute[][] (von Java) Result=%d", t_Result);

@@ -1,4 +1,5 @@
 // The native methods of com.zub.kelvu.jobs.NembraStub for the in-process road.
+#include <atomic>
 #include <memory>
 
 #include "bridges/common/JavaCells.h"
@@ -10,6 +11,9 @@
 javacells::BridgeClasses g_javaClasses;
 
 namespace {
+
+// The VM that loaded this library; there is one per process.
+std::atomic<JavaVM*> g_pVm{nullptr};
 
 constexpr char WINDOW_HANDLE_JOB[] = "getWin32WindowHandle";
 
@@ -27,13 +31,13 @@ jboolean JNICALL Execute(JNIEnv* a_pEnv, jclass /*stub*/, jobjectArray a_Job, jo
     if (t_Count > 0 && javacells::IsText(t_Cells[0], WINDOW_HANDLE_JOB)) {
       t_Result = GetWin32WindowHandle(a_pEnv, a_Component, t_Cells.get(), t_Count);
     } else if (t_Count > 0) {
-      JavaVM* t_pVm = nullptr;
-      if (a_pEnv->GetJavaVM(&t_pVm) != JNI_OK) {
+      JavaVM* t_pVm = g_pVm.load(std::memory_order_relaxed);
+      if (t_pVm == nullptr && a_pEnv->GetJavaVM(&t_pVm) != JNI_OK) {
         t_pVm = nullptr;
       }
       t_Result = CWrapper::Execute(t_Count, t_Cells.get(), t_pVm, 0);
     }
-    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count)) {
+    if (!javacells::WriteCells(a_pEnv, a_Job, 0, t_Cells.get(), t_Count, javacells::References::KEEP_UNTIL_RETURN)) {
       return JNI_FALSE;
     }
     return t_Result != 0 ? JNI_TRUE : JNI_FALSE;
@@ -63,6 +67,7 @@ const javacells::StubNative kNatives[] = {
 extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* a_pVm, void* /*reserved*/) {
+  g_pVm.store(a_pVm, std::memory_order_relaxed);
   return javacells::OnLoad(a_pVm, kNatives, sizeof kNatives / sizeof kNatives[0]);
 }
 

@@ -59,9 +59,15 @@ final class RoadJobs {
      */
     static List<Timing.Kind> kinds(String prefix, int operations, Road road, long handle, int[] callbacks,
             Road large, long largeHandle, byte[] megabyte) {
+        int[] smallJobs = {0};
         Timing.Kind small = new Timing.Kind(prefix + ".small", operations, () -> {
             byte[][] cells = job("getIntProperty", handle, "format", text("ParentHwnd"), new byte[0]);
             Timing.check(road.execute(cells) && readLong(cells[4]) == 3, "getIntProperty");
+            // The stand-in logs every call: a log grown over the run would put its copying and
+            // fresh pages into the figure, which no engine has.
+            if (++smallJobs[0] % 1024 == 0) {
+                Timing.check(set(road, 0, "String", "StandIn.ClearLog", text("")), "ClearLog");
+            }
         });
         // Running a function takes its selection, so each run is selected anew: the job with the
         // callback is the pair less the selection alone.
