@@ -272,9 +272,11 @@ struct Run {
     uint32_t length = 0;
     std::thread receiver([&] { length = creator.receive(out.type, buffer.data(), 0, false); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A census holds the queue's mutexes for a while (n x n steps), and one
+    // taken right after the last would keep the receiver from ever locking.
     while (!queuedAlready && creator.census().waits == waitsBefore) {
       if (std::chrono::steady_clock::now() > deadline) Fail("the receiver never waited", out.type);
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (!SendOut(Pick(out.choice), out)) Fail("a send to a waiting receiver failed", out.type);
     receiver.join();
