@@ -15,10 +15,18 @@
 #include "renderer/object/testing/GraphicsScript.h"
 #include "renderer/object/testing/ScriptResources.h"
 
-// fontconfig loses two blocks while it parses its configuration, in any
-// program that matches a logical font; they are not ours to free.
+// Leaks of others: fontconfig loses two blocks while it parses its
+// configuration, in any program that matches a logical font; cairo's
+// PostScript surface (Debian 12's 1.16) loses 1712 bytes when it is finished
+// with glyphs of a CFF font on it, with plain cairo calls alike. Only leaks
+// whose allocation runs through the PostScript context's end are forgiven;
+// cairo keeps no frame pointers, so the stacks are taken the slow way to
+// reach it.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:PS_DrawingContext::~PS_DrawingContext\n";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
 }
 
 namespace testing_graphics {
