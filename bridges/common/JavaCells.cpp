@@ -21,12 +21,14 @@ bool Failed(JNIEnv* a_pEnv) { return a_pEnv->ExceptionCheck() == JNI_TRUE; }
 
 // A job of a few cells keeps the local references of its elements until the
 // native method returns, which releases them all, in place of a JNI call per
-// element: the VM is asked once to make room for them. Larger jobs release
-// each element's reference at once.
+// element: the VM is asked once to make room for them, the job's elements and
+// the reply's together (the reply's are kept too; a checking VM counts the
+// room from the first request). Larger jobs release each element's reference
+// at once.
 constexpr int32_t KEPT_REFERENCES = 32;
 
-bool KeepsReferences(JNIEnv* a_pEnv, int32_t a_Count) {
-  return a_Count <= KEPT_REFERENCES && a_pEnv->EnsureLocalCapacity(a_Count) == JNI_OK;
+bool KeepsReferences(JNIEnv* a_pEnv, int32_t a_Count, int32_t a_Room) {
+  return a_Count <= KEPT_REFERENCES && a_pEnv->EnsureLocalCapacity(a_Room) == JNI_OK;
 }
 
 // Element `a_Index` (within the array) of an object array.
@@ -74,7 +76,7 @@ bool FromJava(JNIEnv* a_pEnv, jbyteArray a_Array, CArgument* a_pCell) {
 }
 
 bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int32_t a_Count, NullElement a_Null) {
-  const bool t_Keep = KeepsReferences(a_pEnv, a_Count);
+  const bool t_Keep = KeepsReferences(a_pEnv, a_Count, 2 * a_Count);
   for (jsize i = 0; i < a_Count; ++i) {
     jbyteArray t_Element = GetElement(a_pEnv, a_Array, i);
     bool t_Read = true;
@@ -98,7 +100,7 @@ bool ReadJobArray(JNIEnv* a_pEnv, jobjectArray a_Array, CArgument* a_pCells, int
 
 bool WriteCells(JNIEnv* a_pEnv, jobjectArray a_Array, int32_t a_First, const CArgument* a_pCells, int32_t a_Count,
                 References a_References) {
-  const bool t_Keep = a_References == References::KEEP_UNTIL_RETURN && KeepsReferences(a_pEnv, a_Count);
+  const bool t_Keep = a_References == References::KEEP_UNTIL_RETURN && KeepsReferences(a_pEnv, a_Count, a_Count);
   for (int32_t i = 0; i < a_Count; ++i) {
     jbyteArray t_Element = ToJava(a_pEnv, a_pCells[i]);
     if (t_Element == nullptr) {

@@ -138,6 +138,24 @@ public class QueueTest {
     }
 
     @Test
+    public void jobsOfEverySizeComeBackWhole() {
+        // Sizes about the bridge's thresholds for holding references: under
+        // -Xcheck:jni any local reference beyond the room the bridge asked
+        // for fails the test.
+        for (int size : new int[] {1, 16, 17, 32, 33, 64}) {
+            byte[][] cells = new byte[size][];
+            cells[0] = text("noSuchJob");
+            for (int i = 1; i < size; ++i) {
+                cells[i] = longCell(i);
+            }
+            assertFalse(NembraStub.execute(queue, cells, null));
+            for (int i = 1; i < size; ++i) {
+                assertEquals("size " + size, i, readLong(cells[i]));
+            }
+        }
+    }
+
+    @Test
     public void functionCalledByName() {
         long handle = newHandle(queue);
         assertTrue(set(queue, handle, "String", "CWRFunction", text("CWRPrintGetVersion")));

@@ -65,6 +65,24 @@ public class ExecuteTest {
     }
 
     @Test
+    public void jobsOfEverySizeComeBackWhole() {
+        // Sizes about the bridge's thresholds for holding references, each
+        // with every element a cell: under -Xcheck:jni any local reference
+        // beyond what the bridge asked room for fails the test.
+        for (int size : new int[] {1, 15, 16, 17, 31, 32, 33, 64}) {
+            byte[][] cells = new byte[size][];
+            cells[0] = text("noSuchJob");
+            for (int i = 1; i < size; ++i) {
+                cells[i] = longCell(i);
+            }
+            assertFalse(NembraStub.execute(cells, null));
+            for (int i = 1; i < size; ++i) {
+                assertEquals("size " + size, i, readLong(cells[i]));
+            }
+        }
+    }
+
+    @Test
     public void largeArraysGoInAndOutWhole() {
         byte[][] cells = new byte[5000][];
         for (int i = 0; i < cells.length; i += 2) {
