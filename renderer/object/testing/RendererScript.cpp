@@ -21,12 +21,13 @@
 // with glyphs of a CFF font on it, with plain cairo calls alike. Only leaks
 // whose allocation runs through the PostScript context's end are forgiven;
 // cairo keeps no frame pointers, so the stacks are taken the slow way to
-// reach it.
+// reach it, and deep enough to reach the renderer through cairo's replays
+// of nested groups.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:PS_DrawingContext::~PS_DrawingContext\n";
 }
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
+  return "fast_unwind_on_malloc=0:malloc_context_size=128";
 }
 
 namespace testing_graphics {
