@@ -591,6 +591,10 @@ void DrawingContext::endDoc() {
 }
 
 void DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle) {
+  // A page started over an unended one leaves its saves and groups behind:
+  // groups spanning pages nest in cairo's replays of the document, which
+  // take twice as long for each group.
+  closeOpenFrames();
   m_PageBaseMatrix = getCtm();
   cairo_surface_t* t_pBefore = m_Holder.surface();
   m_Holder.beginPage(a_Page, a_Rectangle);

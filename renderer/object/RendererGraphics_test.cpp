@@ -301,4 +301,23 @@ TEST_F(GraphicsTest, CallsThatWouldBreakTheDocumentAreRefused) {
   }
 }
 
+// A page started over an unended one of a vector document begins with the
+// saves and groups of that one closed, with a warning.
+TEST_F(GraphicsTest, APageStartedOverAnUnendedOneClosesItsGroups) {
+  for (const char* t_pFormat : {"PDF", "PS"}) {
+    SCOPED_TRACE(t_pFormat);
+    StartPage(t_pFormat);
+    m_pRenderer->doSaveGraphicsState();
+    m_pRenderer->beginTransparencyGroup(1, 1);
+    m_pRenderer->beginTransparencyGroup(1, 0);
+    EXPECT_EQ(m_pRenderer->drawingContext()->frameDepth(), 3u);
+    m_pRenderer->startPage(2, 0, 0, 60, 50, 0, 0);
+    EXPECT_EQ(m_pRenderer->drawingContext()->frameDepth(), 0u);
+    EXPECT_EQ(m_pRenderer->drawingContext()->status(), 0);
+    m_pRenderer->endPage();
+    m_pRenderer->endDoc();
+  }
+  EXPECT_NE(m_Trace.text().find("3 saves and groups left open are closed"), std::string::npos);
+}
+
 }  // namespace
