@@ -106,6 +106,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartLogging();
+  fuzz::RemoveLeftovers();
   g_fixture = new Fixture;
   const std::string name = "kelvu-fuzz-frame-" + std::to_string(platform::CurrentProcessId());
   if (!g_fixture->queue.open(CEString(name.c_str()), kMessageSize, kMessageNumber)) fuzz::Fail("no queue");

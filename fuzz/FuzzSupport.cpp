@@ -3,11 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "transport/TestLeftovers.h"
 
 namespace fuzz {
 
 void StartLogging() {
   if (!LogLoad(KELVU_FUZZ_LOGGER) || !LogConfigure("")) Fail("logging library %s did not load", KELVU_FUZZ_LOGGER);
+}
+
+void RemoveLeftovers() {
+  testleftovers::RemoveLeftoversOfEndedProcesses("/dev/shm", "kelvu-fuzz-");
+  testleftovers::RemoveLeftoversOfEndedProcesses(std::filesystem::temp_directory_path(), "kelvu-fuzz-");
 }
 
 void Fail(const char* format, ...) {

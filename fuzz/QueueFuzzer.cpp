@@ -370,6 +370,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartLogging();
+  fuzz::RemoveLeftovers();
   g_name = "kelvu-fuzz-queue-" + std::to_string(platform::CurrentProcessId());
   return 0;
 }

@@ -38,6 +38,11 @@ bool SetUpTrace() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::RemoveLeftovers();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* a_pData, size_t a_Size) {
   // The documents go to a directory of the process's own, emptied after
   // each input.

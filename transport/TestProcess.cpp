@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 
+#include "transport/TestLeftovers.h"
+
 extern char** environ;
 
 namespace {
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     }
     return role->second(std::vector<std::string>(argv + 3, argv + argc));
   }
+  testleftovers::RemoveLeftoversOfEndedProcesses("/dev/shm", "kelvu_test_");
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -12,12 +12,13 @@ namespace testing_tools {
 namespace fs = std::filesystem;
 
 ScratchDirectory::ScratchDirectory(const std::string& a_Prefix) {
-  const testing::UnitTest* t_pTest = testing::UnitTest::GetInstance();
-  std::string t_Name = t_pTest->current_test_info()->name();
+  const testing::TestInfo* t_pTest = testing::UnitTest::GetInstance()->current_test_info();
+  // Parameterised suites and tests have a '/' in their names, which would
+  // make a directory of their own that the removal leaves behind.
+  std::string t_Name = a_Prefix + "-" + std::to_string(getpid()) + "-" + t_pTest->test_suite_name() + "-" +
+                       t_pTest->name();
   std::replace(t_Name.begin(), t_Name.end(), '/', '_');
-  m_Path = fs::temp_directory_path() /
-           (a_Prefix + "-" + std::to_string(getpid()) + "-" + t_pTest->current_test_info()->test_suite_name() + "-" +
-            t_Name);
+  m_Path = fs::temp_directory_path() / t_Name;
   fs::remove_all(m_Path);
   fs::create_directories(m_Path);
 }

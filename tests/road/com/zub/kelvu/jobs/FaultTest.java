@@ -120,6 +120,7 @@ public class FaultTest {
         Process host = Road.startHost(queue, 2, MESSAGE_SIZE, logDirectory);
         setUpEngine(queue);
         long handle = Road.callbackHandle(queue);
+        System.out.println("directory " + logDirectory);
         System.out.println("queue " + NembraStub.getMqName(queue));
         System.out.println("host " + host.pid());
         NembraStub.setCallbackHandler(cells -> {
@@ -147,10 +148,13 @@ public class FaultTest {
         Process client = builder.start();
         String queueName = null;
         long hostPid = 0;
+        Path directory = null;
         try (BufferedReader out = new BufferedReader(
                 new InputStreamReader(client.getInputStream(), StandardCharsets.UTF_8))) {
             for (String line = out.readLine(); line != null && !line.equals("in callback"); line = out.readLine()) {
-                if (line.startsWith("queue ")) {
+                if (line.startsWith("directory ")) {
+                    directory = Path.of(line.substring(10));
+                } else if (line.startsWith("queue ")) {
                     queueName = line.substring(6);
                 } else if (line.startsWith("host ")) {
                     hostPid = Long.parseLong(line.substring(5));
@@ -171,5 +175,7 @@ public class FaultTest {
         assertTrue("the host still runs after " + seconds + " s", Road.ended(hostPid));
         assertTrue("the host took " + seconds + " s", seconds < 3);
         assertEquals(List.of(), Road.sharedObjectsNamed(queueName));
+        // The killed VM could not remove its directory.
+        JobHost.removeAll(directory.toFile());
     }
 }

@@ -25,12 +25,10 @@ final class Road {
 
     /**
      * A logging directory without the logging library: neither side logs, as under load nothing
-     * should. It goes at the VM's exit.
+     * should. It goes with what is in it at the VM's exit.
      */
     static Path quietDirectory() throws IOException {
-        Path directory = Files.createTempDirectory("kelvu-road-");
-        directory.toFile().deleteOnExit();
-        return directory;
+        return JobHost.temporaryDirectory("kelvu-road-");
     }
 
     static long createQueue(int maxConcurrent, int messageSize, Path logDirectory) {

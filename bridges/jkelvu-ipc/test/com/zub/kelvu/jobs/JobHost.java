@@ -47,11 +47,19 @@ final class JobHost {
         return builder.start();
     }
 
+    /**
+     * A new temporary directory that goes with everything in it at the VM's exit. Lines a host
+     * writes after that go to files already gone, which harms nothing.
+     */
+    static Path temporaryDirectory(String prefix) throws IOException {
+        Path directory = Files.createTempDirectory(prefix);
+        Runtime.getRuntime().addShutdownHook(new Thread(() -> removeAll(directory.toFile())));
+        return directory;
+    }
+
     /** A directory with the logging library and a configuration that writes every line to log.txt. */
     static Path loggingDirectory() throws IOException {
-        Path directory = Files.createTempDirectory("kelvu-ipc-");
-        // Lines written after the hook go to files already gone, which harms nothing.
-        Runtime.getRuntime().addShutdownHook(new Thread(() -> removeAll(directory.toFile())));
+        Path directory = temporaryDirectory("kelvu-ipc-");
         Files.createSymbolicLink(directory.resolve("log4cpp.dll"), BIN.resolve("log4cpp.dll"));
         Files.writeString(
                 directory.resolve("log4cpp.properties"),
