@@ -137,4 +137,18 @@ bool CallbackTarget(int32_t job, const char* entryProperty, const char* userdata
   return false;
 }
 
+void DeclareCallbackProperties(std::span<const CallbackProperty> properties) {
+  for (const CallbackProperty& property : properties) {
+    Engine().Declare(property.entry, STANDIN_POINTER);
+    Engine().Declare(property.userdata, STANDIN_POINTER);
+  }
+}
+
+const CallbackProperty* FindCallbackProperty(std::span<const CallbackProperty> properties, const std::string& name) {
+  for (const CallbackProperty& property : properties) {
+    if (name == property.entry) return &property;
+  }
+  return nullptr;
+}
+
 }  // namespace standin

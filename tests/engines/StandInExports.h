@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace standin {
 
@@ -30,5 +32,18 @@ int32_t FreeJob(const char* exportName, int32_t* job);
 // (after a log line) when no entry is held.
 bool CallbackTarget(int32_t job, const char* entryProperty, const char* userdataProperty, intptr_t* entry,
                     void** userdata);
+
+// An engine property that holds a callback entry, and the property of its
+// user data.
+struct CallbackProperty {
+  const char* entry;
+  const char* userdata;
+};
+
+// Declares both properties of every row as pointers of the engine.
+void DeclareCallbackProperties(std::span<const CallbackProperty> properties);
+
+// The row of `properties` whose entry property is `name`; null when none is.
+const CallbackProperty* FindCallbackProperty(std::span<const CallbackProperty> properties, const std::string& name);
 
 }  // namespace standin

@@ -23,22 +23,14 @@ namespace {
 
 constexpr int32_t kVersion = 0x03000001;
 
-struct CallbackProperty {
-  const char* entry;
-  const char* userdata;
-};
-
-constexpr CallbackProperty kCallbacks[] = {
+constexpr standin::CallbackProperty kCallbacks[] = {
 #define PDF_CALLBACK_PROPERTY(entry, userdata) {entry, userdata},
     ZUB_PDF_CALLBACK_PROPERTIES(PDF_CALLBACK_PROPERTY)
 #undef PDF_CALLBACK_PROPERTY
 };
 
 void FireCallback(int32_t job, const standin::Script& script) {
-  const CallbackProperty* callback = nullptr;
-  for (const CallbackProperty& c : kCallbacks) {
-    if (script.callbackProperty == c.entry) callback = &c;
-  }
+  const standin::CallbackProperty* callback = standin::FindCallbackProperty(kCallbacks, script.callbackProperty);
   intptr_t entry = 0;
   void* userdata = nullptr;
   if (callback == nullptr || !standin::CallbackTarget(job, callback->entry, callback->userdata, &entry, &userdata)) {
@@ -62,10 +54,7 @@ struct Setup {
   Setup() {
     standin::EngineState& engine = Engine();
     engine.Reset();
-    for (const CallbackProperty& c : kCallbacks) {
-      engine.Declare(c.entry, STANDIN_POINTER);
-      engine.Declare(c.userdata, STANDIN_POINTER);
-    }
+    standin::DeclareCallbackProperties(kCallbacks);
     engine.Declare("IllegalCallback", STANDIN_POINTER);
     engine.SetFirer(FireCallback);
   }

@@ -24,13 +24,8 @@ namespace {
 
 constexpr int32_t kVersion = 0x01020003;
 
-struct CallbackProperty {
-  const char* entry;
-  const char* userdata;
-};
-
 // The engine properties that hold callback entries, with their user data.
-constexpr CallbackProperty kCallbacks[] = {
+constexpr standin::CallbackProperty kCallbacks[] = {
 #define PRINT_CALLBACK_PROPERTY(entry, userdata) {entry, userdata},
     ZUB_PRINT_CALLBACK_PROPERTIES(PRINT_CALLBACK_PROPERTY)
 #undef PRINT_CALLBACK_PROPERTY
@@ -42,18 +37,15 @@ Fn* EntryOf(intptr_t address) {
 }
 
 void FireCallback(int32_t job, const standin::Script& script) {
-  const CallbackProperty* callback = nullptr;
-  for (const CallbackProperty& c : kCallbacks) {
-    if (script.callbackProperty == c.entry) callback = &c;
-  }
+  const standin::CallbackProperty* callback = standin::FindCallbackProperty(kCallbacks, script.callbackProperty);
   standin::EngineState& engine = Engine();
-  const standin::Property* entry = callback != nullptr ? engine.Find(job, callback->entry) : nullptr;
-  if (entry == nullptr || entry->pointer == 0) {
+  intptr_t entry = 0;
+  void* userdata = nullptr;
+  if (callback == nullptr) {
     engine.Log("callback %s not set", script.callbackProperty.c_str());
     return;
   }
-  const standin::Property* userdataProperty = engine.Find(job, callback->userdata);
-  void* userdata = reinterpret_cast<void*>(userdataProperty != nullptr ? userdataProperty->pointer : 0);
+  if (!standin::CallbackTarget(job, callback->entry, callback->userdata, &entry, &userdata)) return;
   const StandInCallbackArgs& a = script.args;
   const char* text = script.text.c_str();
   const std::string name = script.callbackProperty;
@@ -61,11 +53,11 @@ void FireCallback(int32_t job, const standin::Script& script) {
 
   if (name == "PageCallback" || name == "ViewCallback") {
     const standin::ScriptedPage page(script);
-    answer = name == "PageCallback" ? EntryOf<PageCallback_t>(entry->pointer)(page.Record(), page.List(), userdata)
-                                    : EntryOf<ViewCallback_t>(entry->pointer)(page.Record(), userdata);
+    answer = name == "PageCallback" ? EntryOf<PageCallback_t>(entry)(page.Record(), page.List(), userdata)
+                                    : EntryOf<ViewCallback_t>(entry)(page.Record(), userdata);
     engine.Log("callback %s -> %d", name.c_str(), answer);
   } else if (name == "FieldAnalyzeCallback") {
-    answer = EntryOf<FieldAnalyzeCallback_t>(entry->pointer)(a.values[0], text, userdata);
+    answer = EntryOf<FieldAnalyzeCallback_t>(entry)(a.values[0], text, userdata);
     engine.Log("callback %s -> %d", name.c_str(), answer);
   } else if (name == "FormularCallback") {
     // Guard bytes behind the engine's buffer show a copy-back that overruns.
@@ -76,7 +68,7 @@ void FireCallback(int32_t job, const standin::Script& script) {
     std::memcpy(buffer.data(), text, used);
     if (used < capacity) buffer[used] = '\0';
     int32_t length = a.capacity;
-    answer = EntryOf<RecControlCallback_t>(entry->pointer)(userdata, a.values[0], buffer.data(), &length);
+    answer = EntryOf<RecControlCallback_t>(entry)(userdata, a.values[0], buffer.data(), &length);
     bool overrun = false;
     for (size_t i = capacity; i < buffer.size(); ++i) overrun = overrun || buffer[i] != '~';
     const std::string data(buffer.data(), strnlen(buffer.data(), capacity));
@@ -85,11 +77,11 @@ void FireCallback(int32_t job, const standin::Script& script) {
   } else if (name == "SignCallback") {
     int32_t length = a.values[0];
     int32_t signIndex = a.values[1];
-    answer = EntryOf<SignCallback_t>(entry->pointer)(userdata, text, &length, &signIndex);
+    answer = EntryOf<SignCallback_t>(entry)(userdata, text, &length, &signIndex);
     engine.Log("callback %s -> %d", name.c_str(), answer);
   } else if (name == "SignInfoCallback") {
     const SignInfoRecord info{a.values[0], a.values[1], a.values[2], a.values[3], a.values[4], a.values[5]};
-    answer = EntryOf<SignInfoCallback_t>(entry->pointer)(userdata, a.nullRecord != 0 ? nullptr : &info);
+    answer = EntryOf<SignInfoCallback_t>(entry)(userdata, a.nullRecord != 0 ? nullptr : &info);
     engine.Log("callback %s -> %d", name.c_str(), answer);
   }
 }
@@ -99,10 +91,7 @@ struct Setup {
   Setup() {
     standin::EngineState& engine = Engine();
     engine.Reset();
-    for (const CallbackProperty& c : kCallbacks) {
-      engine.Declare(c.entry, STANDIN_POINTER);
-      engine.Declare(c.userdata, STANDIN_POINTER);
-    }
+    standin::DeclareCallbackProperties(kCallbacks);
     engine.Declare("ParentHwnd", STANDIN_INT);
     engine.SetFirer(FireCallback);
   }
