@@ -66,7 +66,7 @@ TEST_F(LogTest, TheLogFileIsClosedOnExec) {
   EXPECT_NE(flags & FD_CLOEXEC, 0);
 }
 
-// The README promises these thresholds; a property file names them.
+// docs/jobhost.md promises these thresholds; a property file names them.
 TEST_F(LogTest, ThresholdsSelectLevels) {
   struct Case {
     const char* threshold;

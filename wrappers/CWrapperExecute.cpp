@@ -99,7 +99,7 @@ const void* BytesValue(const CArgument& a_Cell, std::unique_ptr<unsigned char[]>
 }
 
 // Only the cell's own length goes back: the rest of the lent word is the
-// callee's to scribble on, never the client's (the README's engine section).
+// callee's to scribble on, never the client's (docs/engines.md).
 void ValueCopyBack(const std::unique_ptr<unsigned char[]>& a_Copy, CArgument* a_pCell) {
   if (a_Copy != nullptr) std::memcpy(a_pCell->data, a_Copy.get(), a_pCell->length);
 }

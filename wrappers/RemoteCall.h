@@ -33,5 +33,5 @@ void* ZeroedResultBuffer(int32_t a_Size);
 // The bytes a value really occupies, what reaches an engine or a callee as its
 // length in place of the dispatcher's -1: text with its NUL, 4 for a number,
 // the byte count of a byte array, 0 for a pointer or no value. Engines built
-// for this port rely on it (the README's engine section).
+// for this port rely on it (docs/engines.md).
 int32_t RealLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length);
