@@ -185,8 +185,8 @@ TEST_F(CEPathStringDirTest, DirectoriesThatCannotBeMade) {
           "' already exists. ",
       "CPathUtils::MakeDirectory: SystemError " + std::to_string(ENOTDIR) + " while trying to create '" +
           In("file/sub") + "' . Please refer to MSDN for errormessage.",
-      "Kann das Verzeichnis '" + In("file/sub") + "' nicht anlegen.",
-      "Fehler: " + std::string(GetSystemErrorText(ENOTDIR))};
+      "Kann das Verzeichnis '" + In("file/sub") + "' nicht anlegen.\\nFehler: " +
+          std::string(GetSystemErrorText(ENOTDIR))};
   for (const std::string& t_Line : t_Expected) {
     EXPECT_NE(std::find(t_Lines.begin(), t_Lines.end(), t_Line), t_Lines.end()) << t_Line;
   }

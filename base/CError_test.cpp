@@ -364,6 +364,33 @@ TEST_F(CErrorTest, LongMessagesAreCutAtTheLineLimit) {
   EXPECT_EQ(t_Messages[2], t_Long) << "WriteLine does not cut";
 }
 
+TEST_F(CErrorTest, ControlCharactersInValuesCannotStartALine) {
+  const fs::path t_Path = Configure("escape.trc");
+  InstallError();
+  ASSERT_EQ(CError::OpenTraceFile(), 1);
+  const char* const t_pForged = "v\r\n   9 06.10.2014 13:10:42,123 forged\t\x01\x7f\xe9";
+  const std::string t_Shown = "v\\r\\n   9 06.10.2014 13:10:42,123 forged\\t\\x01\\x7F\xe9";
+  CError::Trace("value '%s' %d", t_pForged, 5);
+  CError::Error("bad %s", t_pForged);
+  CError::WriteLine(t_pForged);
+  CError::WriteSummary();
+  const fs::path t_Next = m_Dir / "next\nname.trc";
+  ASSERT_EQ(CError::SwitchTraceFile(t_Next.c_str()), 1);
+  DropError();
+
+  const std::string t_Text = ReadAll(t_Path);
+  for (size_t t_At = 0; (t_At = t_Text.find('\n', t_At)) != std::string::npos; ++t_At) {
+    ASSERT_TRUE(t_At > 0 && t_Text[t_At - 1] == '\r') << "a line ends without CR LF at " << t_At << ":\n" << t_Text;
+  }
+  const std::vector<std::string> t_Lines = TraceLines(t_Path);
+  ASSERT_GE(t_Lines.size(), 10u);
+  EXPECT_EQ(Message(t_Lines[1], 2), "value '" + t_Shown + "' 5");
+  EXPECT_EQ(Message(t_Lines[2], 3), "bad " + t_Shown);
+  EXPECT_EQ(Message(t_Lines[3], 4), t_Shown);
+  EXPECT_EQ(t_Lines[6], t_Path.string() + " (2): bad " + t_Shown + " ") << "the summary's collected message";
+  EXPECT_EQ(Message(t_Lines[9], 5), "New tracefile '" + (m_Dir / "next\\nname.trc").string() + "'");
+}
+
 // A listener that records what the trace writer tells it.
 class RecordingListener : public CTraceListener {
  public:

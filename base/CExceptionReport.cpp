@@ -1,9 +1,12 @@
 #include "base/CExceptionReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "base/CError.h"
+#include "base/TraceEscape.h"
 
 namespace {
 
@@ -47,11 +50,16 @@ struct Location {
   uintptr_t m_Offset = 0;
 
   explicit Location(uintptr_t a_Address) {
-    if (!CExceptionReport::GetLogicalAddress(a_Address, m_Module, sizeof m_Module, m_Section, m_Offset)) {
-      m_Module[0] = '\0';
+    char t_Module[CExceptionReport::kModuleNameSize];
+    if (!CExceptionReport::GetLogicalAddress(a_Address, t_Module, sizeof t_Module, m_Section, m_Offset)) {
       m_Section = 0;
       m_Offset = 0;
+      return;
     }
+    // A file name is a value: it must not end the report's line.
+    size_t t_Consumed = 0;
+    const size_t t_Length = EscapeInto(m_Module, sizeof m_Module - 1, t_Module, strlen(t_Module), t_Consumed);
+    m_Module[t_Length] = '\0';
   }
 };
 
@@ -133,10 +141,30 @@ const char* CExceptionReport::Generate(const platform::FaultRecord& a_Fault) {
 }
 
 int32_t CExceptionReport::RunGuarded(void (*a_pFunction)(void*), void* a_pArgument) {
+  // Reserved before the call: a fault inside the allocator leaves its lock
+  // held, and nothing after the fault may wait for it.
+  const std::unique_ptr<CExceptionReport> t_pReport(new (std::nothrow) CExceptionReport);
   platform::FaultRecord t_Fault;
   if (platform::RunGuarded(a_pFunction, a_pArgument, &t_Fault)) return 1;
-  // The report is made once the guarded call has been left, in normal code.
-  const std::unique_ptr<CExceptionReport> t_pReport(new (std::nothrow) CExceptionReport);
-  if (t_pReport != nullptr) CError::WriteLine(t_pReport->Generate(t_Fault));
+  if (t_pReport != nullptr) t_pReport->WriteToTrace(t_Fault);
   return 0;
+}
+
+void CExceptionReport::WriteToTrace(const platform::FaultRecord& a_Fault) {
+  const char* const t_pText = Generate(a_Fault);
+  // The report's first line is a numbered trace line; the rest follows as
+  // it is, since its line ends are the report's own (module names in it
+  // were escaped as they were printed).
+  const char* const t_pEnd = strstr(t_pText, "\r\n");
+  if (t_pEnd == nullptr) {
+    CError::WriteLine(t_pText);
+    return;
+  }
+  char t_First[128];
+  const size_t t_Length = std::min(static_cast<size_t>(t_pEnd - t_pText), sizeof t_First - 1);
+  memcpy(t_First, t_pText, t_Length);
+  t_First[t_Length] = '\0';
+  if (CError::WriteLine(t_First) != 1) return;
+  CError::WriteRaw(t_pEnd + 2, static_cast<uint32_t>(strlen(t_pEnd + 2)));
+  CError::WriteRaw("\r\n", 2);
 }

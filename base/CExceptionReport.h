@@ -30,10 +30,12 @@ class CExceptionReport {
   const char* GetText() const { return m_Text; }
 
   // Runs a_pFunction(a_pArgument) guarded: 1 when it returned; 0 after a
-  // fault, whose report then went into the calling thread's trace as one
-  // line (CError::WriteLine). What the caller does about the failed call is
-  // its own affair.
+  // fault, whose report then went into the calling thread's trace, its
+  // first line numbered. Nothing is allocated after the fault. What the
+  // caller does about the failed call is its own affair.
   static int32_t RunGuarded(void (*a_pFunction)(void*), void* a_pArgument);
+  // The report of a_Fault into the calling thread's trace.
+  void WriteToTrace(const platform::FaultRecord& a_Fault);
 
   // The name of an exception code, "unknown" for a code outside the table.
   static const char* GetExceptionName(uint32_t a_Code);

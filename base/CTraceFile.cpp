@@ -1,9 +1,13 @@
 #include "base/CTraceFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "base/TraceEscape.h"
 
 namespace {
 
@@ -179,17 +183,17 @@ int32_t CTraceFile::WriteFormattedV(const char* a_pFormat, va_list a_Args) {
   if (!CanWrite()) return 1;
   m_Busy = 1;
   StampLine();
-  CEString t_Message;
-  t_Message.FormatV(a_pFormat, a_Args);  // cut at kMessageRoom - 1 characters
-  CEString t_Line;
+  std::string t_Line;
   if (!m_PlainLines) {
     t_Line += m_LineNumberText;
     t_Line += m_TimeText;
   }
-  const uint32_t t_Room = t_Line.GetLength() < kMaxLineLength ? kMaxLineLength - t_Line.GetLength() : 0;
-  t_Line += t_Message.GetLength() <= t_Room ? t_Message : t_Message.Left(static_cast<int32_t>(t_Room));
+  const size_t t_Room = t_Line.size() < kMaxLineLength ? kMaxLineLength - t_Line.size() : 0;
+  std::string t_Message;
+  FormatEscapedV(t_Message, std::min<size_t>(t_Room, kMessageRoom - 1), a_pFormat, a_Args);
+  t_Line += t_Message;
   t_Line += "\r\n";
-  const int32_t t_Result = m_File.Write(static_cast<const char*>(t_Line), 1, t_Line.GetLength());
+  const int32_t t_Result = m_File.Write(t_Line.data(), 1, static_cast<uint32_t>(t_Line.size()));
   m_Busy = 0;
   return t_Result;
 }
@@ -221,13 +225,13 @@ int32_t CTraceFile::CountedV(const char* a_pLevel, int32_t& a_Count, const char*
   if (!m_File.GetName().IsEmpty() && m_Messages.GetSize() < kMaxCollectedMessages) {
     va_list t_Copy;
     va_copy(t_Copy, a_Args);
-    CEString t_Message;
-    t_Message.FormatV(a_pFormat, t_Copy);
+    std::string t_Message;
+    FormatEscapedV(t_Message, kMessageRoom - 1, a_pFormat, t_Copy);
     va_end(t_Copy);
-    CEString t_Collected;
-    t_Collected.Format("%s (%d): %s \r\n", static_cast<const char*>(m_File.GetName()), m_LineCounter,
-                       static_cast<const char*>(t_Message));
-    m_Messages.Add(t_Collected);
+    std::string t_Collected;
+    AppendEscaped(t_Collected, m_File.GetName(), m_File.GetName().GetLength());
+    t_Collected += " (" + std::to_string(m_LineCounter) + "): " + t_Message + " \r\n";
+    m_Messages.Add(t_Collected.c_str());
   }
   return WriteFormattedV(a_pFormat, a_Args);
 }
@@ -244,11 +248,20 @@ int32_t CTraceFile::WriteLine(const char* a_pText) {
   if (!CanWrite() || !IsLevelEnabled("NORMAL")) return 1;
   m_Busy = 1;
   StampLine();
+  int32_t t_Result = m_File.Write(m_LineNumberText, 1, static_cast<uint32_t>(strlen(m_LineNumberText))) &&
+                     m_File.Write(m_TimeText, 1, static_cast<uint32_t>(strlen(m_TimeText)));
+  // Escaped piece by piece through a buffer of its own: a fault's report is
+  // written this way while the heap may be unusable.
   const char* t_pText = a_pText != nullptr ? a_pText : "";
-  const int32_t t_Result = m_File.Write(m_LineNumberText, 1, static_cast<uint32_t>(strlen(m_LineNumberText))) &&
-                           m_File.Write(m_TimeText, 1, static_cast<uint32_t>(strlen(m_TimeText))) &&
-                           m_File.Write(t_pText, 1, static_cast<uint32_t>(strlen(t_pText))) &&
-                           m_File.Write("\r\n", 1, 2);
+  for (size_t t_Left = strlen(t_pText); t_Result && t_Left > 0;) {
+    char t_Piece[512];
+    size_t t_Consumed = 0;
+    const size_t t_Size = EscapeInto(t_Piece, sizeof t_Piece, t_pText, t_Left, t_Consumed);
+    t_Result = m_File.Write(t_Piece, 1, static_cast<uint32_t>(t_Size));
+    t_pText += t_Consumed;
+    t_Left -= t_Consumed;
+  }
+  t_Result = t_Result && m_File.Write("\r\n", 1, 2);
   m_Busy = 0;
   return t_Result ? 1 : 0;
 }

@@ -325,10 +325,10 @@ TEST_F(WorkSpaceTest, TempFilesAreNewPrivateFilesWrittenThroughTheirDescriptor) 
   // The name that did not fit was removed again: only the first file is there.
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir("b")), fs::directory_iterator()), 1);
   const std::vector<std::string> t_Lines = Lines();
-  // The warning texts end with a line feed of their own.
-  ASSERT_EQ(t_Lines.size(), 4u) << ::testing::PrintToString(t_Lines);
+  // The line feed that ends the warning texts is the trace line's own end.
+  ASSERT_EQ(t_Lines.size(), 2u) << ::testing::PrintToString(t_Lines);
   EXPECT_EQ(t_Lines[0].rfind("::GetTempFileName: returns error 36: ", 0), 0u) << t_Lines[0];
-  EXPECT_EQ(t_Lines[2].rfind("::GetTempFileName: returns error 2: ", 0), 0u) << t_Lines[2];
+  EXPECT_EQ(t_Lines[1].rfind("::GetTempFileName: returns error 2: ", 0), 0u) << t_Lines[1];
 }
 
 }  // namespace

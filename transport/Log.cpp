@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/TraceEscape.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/SystemError.h"
 
@@ -18,6 +19,14 @@ ShutdownLoggerFunction g_shutdownLogger = nullptr;
 std::atomic<const char*> g_category{"Server"};
 
 constexpr size_t kMessageSize = 1024;
+
+// logva with an argument list made here.
+void CallLogva(LogVaFunction logva, const char* category, int32_t level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  logva(category, level, format, args);
+  va_end(args);
+}
 
 }  // namespace
 
@@ -81,7 +90,11 @@ void LogWriteV(const char* category, int32_t level, const char* format, va_list 
   if (logva == nullptr || format == nullptr) return;
   // Callers log between a failed call and their look at its error code.
   const int code = platform::LastSystemError();
-  logva(category, level, format, args);
+  // The line is formatted here, so that control characters in the values it
+  // carries are escaped whatever the library does with them.
+  std::string line;
+  FormatEscapedV(line, SIZE_MAX, format, args);
+  CallLogva(logva, category, level, "%s", line.c_str());
   platform::SetLastSystemError(code);
 }
 

@@ -51,6 +51,16 @@ TEST_F(LogTest, LinesReachTheConfiguredFile) {
   EXPECT_EQ(log.Messages(), Lines{"after clear"});
 }
 
+TEST_F(LogTest, ControlCharactersInValuesCannotStartALine) {
+  LogCapture log;
+  LogTrace("job '%s' %d", "a\r\nServer ERROR forged\t\x1b", 3);
+  LogSystemError("open %s", "b\nc");
+  const Lines lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Server DEBUG job 'a\\r\\nServer ERROR forged\\t\\x1B' 3");
+  EXPECT_EQ(lines[1].rfind("Server ERROR open b\\nc: ", 0), 0u) << lines[1];
+}
+
 // A program that a logging process starts must not inherit the log file.
 TEST_F(LogTest, TheLogFileIsClosedOnExec) {
   LogCapture log;

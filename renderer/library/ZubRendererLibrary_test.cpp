@@ -197,6 +197,25 @@ TEST(RendererLibraryTest, AFaultInTheErrorTextLookupIsReported) {
   EXPECT_EQ(g_Library.errorText(99, t_Buffer, sizeof t_Buffer), 1);
 }
 
+// A name the caller gives cannot start a trace line of its own: every line
+// of the file is one that the library numbered.
+TEST(RendererLibraryTest, ControlCharactersInCallersNamesAreEscapedInTheTrace) {
+  const size_t t_Before = ReadFile(g_Library.trace).size();
+  ZubRenderer* t_pRenderer = g_Library.create(kZubRendererInterfaceNumber);
+  ASSERT_NE(t_pRenderer, nullptr);
+  t_pRenderer->setFont("Evil\n  99 01.01.2027 00:00:00,000 forged", 12.0);
+  t_pRenderer->setProperty("CallerApplicationname", "app\r\n  98 01.01.2027 00:00:00,000 forged\t\x1b");
+  g_Library.destroy(t_pRenderer);
+  const std::string t_Trace = ReadFile(g_Library.trace).substr(t_Before);
+  std::istringstream t_Lines(t_Trace);
+  for (std::string t_Line; std::getline(t_Lines, t_Line);) {
+    EXPECT_TRUE(!t_Line.empty() && t_Line.back() == '\r') << "a line without CR LF: " << t_Line;
+    EXPECT_EQ(t_Line.find_first_not_of(' '), t_Line.find_first_of("0123456789")) << "not a numbered line: " << t_Line;
+  }
+  EXPECT_NE(t_Trace.find("setFont(Evil\\n  99 01.01.2027"), std::string::npos) << t_Trace;
+  EXPECT_NE(t_Trace.find("app\\r\\n  98 01.01.2027 00:00:00,000 forged\\t\\x1B"), std::string::npos) << t_Trace;
+}
+
 // A trace file that cannot be opened under any of its names fails the
 // thread's set-up: no renderer, no error text.
 TEST(RendererLibraryTest, AThreadWhoseTraceCannotBeOpenedGetsNoRenderer) {
