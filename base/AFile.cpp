@@ -38,7 +38,9 @@ int OpenDescriptor(const char* a_pPath, uint32_t a_Access, uint32_t a_Share, uin
   const bool t_Write = (a_Access & AFile::kGenericWrite) != 0;
   int t_Flags = O_CLOEXEC | (t_Read && t_Write ? O_RDWR : t_Write ? O_WRONLY : O_RDONLY);
   if (a_Creation == AFile::kCreateAlways || a_Creation == AFile::kOpenAlways) t_Flags |= O_CREAT;
-  if (a_TraceFileMode) t_Flags |= O_NOFOLLOW;
+  // A trace path is opened without waiting: a FIFO put there must not hold
+  // the thread until someone reads it.
+  if (a_TraceFileMode) t_Flags |= O_NOFOLLOW | O_NONBLOCK;
   const mode_t t_Mode = a_TraceFileMode ? 0600 : 0666;
   int t_Fd;
   do {
@@ -52,6 +54,10 @@ int OpenDescriptor(const char* a_pPath, uint32_t a_Access, uint32_t a_Share, uin
     t_Error = errno;
   } else if (S_ISDIR(t_Stat.st_mode)) {
     t_Error = EISDIR;  // a directory is no file to read or write
+  } else if (a_TraceFileMode && !S_ISREG(t_Stat.st_mode)) {
+    t_Error = ENXIO;  // what opening a FIFO without a reader says
+  } else if (a_TraceFileMode && fcntl(t_Fd, F_SETFL, fcntl(t_Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    t_Error = errno;
   } else if (t_Write && (a_Share & AFile::kShareWrite) == 0) {
     int t_Result;
     do {

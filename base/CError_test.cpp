@@ -1,5 +1,6 @@
 #include "base/CError.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -283,6 +284,51 @@ TEST_F(CErrorTest, SymbolicLinkAtTheTracePathIsRefused) {
                                         "', because of a writing conflict with file '" + t_Path.string() + "'");
 }
 
+// Opening a FIFO for writing waits for a reader, for ever when none comes:
+// the trace must neither wait nor write into one.
+KELVU_CHILD_ROLE(FifoAtTheTracePath) {
+  alarm(60);
+  const fs::path t_Dir = args.at(0);
+  CHILD_EXPECT(g_ErrorThreadVar.Init() == 1 && g_ErrorThreadVar.Alloc() == 1);
+  g_ErrorThreadVar.Set(NewError());
+  CHILD_EXPECT(CError::OpenTraceFile() == 1);
+  CHILD_EXPECT(CError::Get()->GetTraceFile().GetPath() == (t_Dir / "render-a.trc").c_str());
+  CHILD_EXPECT(CError::SwitchTraceFile((t_Dir / "other.trc").c_str()) == 0);
+  CHILD_EXPECT(CError::IsTraceOpen() == 0);
+  delete g_ErrorThreadVar.Get();
+  // A FIFO at every name: no trace, error 17.
+  for (char t_Letter = 'a'; t_Letter <= 'z'; ++t_Letter) {
+    CHILD_EXPECT(mkfifo((t_Dir / ("all-" + std::string(1, t_Letter) + ".trc")).c_str(), 0600) == 0);
+  }
+  CHILD_EXPECT(mkfifo((t_Dir / "all.trc").c_str(), 0600) == 0);
+  setenv(kVariable, (t_Dir / "all.trc").c_str(), 1);
+  g_ErrorThreadVar.Set(NewError());
+  CHILD_EXPECT(CError::OpenTraceFile() == 0);
+  CHILD_EXPECT(CError::Get()->GetCurrentError() == CError::kNoTraceFile);
+  delete g_ErrorThreadVar.Get();
+  return 0;
+}
+
+TEST_F(CErrorTest, FifoAtTheTracePathIsRefusedWithoutWaiting) {
+  const fs::path t_Path = Configure("render.trc");
+  ASSERT_EQ(mkfifo(t_Path.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((m_Dir / "other.trc").c_str(), 0600), 0);
+  EXPECT_EQ(RunChild("FifoAtTheTracePath", {m_Dir.string()}), 0) << "no reader";
+  fs::remove(m_Dir / "render-a.trc");
+
+  // With a reader the open would succeed at once; the trace still goes to a file.
+  const int t_Reader = open(t_Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(t_Reader, 0);
+  InstallError();
+  EXPECT_EQ(CError::OpenTraceFile(), 1);
+  CError::Trace("into a file");
+  DropError();
+  char t_Byte;
+  EXPECT_EQ(read(t_Reader, &t_Byte, 1), 0) << "nothing written into the FIFO";
+  close(t_Reader);
+  EXPECT_EQ(Messages(m_Dir / "render-a.trc").at(2), "into a file");
+}
+
 TEST_F(CErrorTest, NoNameThatCanBeOpenedRaises17) {
   setenv(kVariable, (m_Dir / "missing" / "render.trc").c_str(), 1);
   InstallError();
@@ -465,6 +511,8 @@ TEST(CTraceFileTest, ThreadFileNameIsFormedInTheLastComponent) {
       {&t_Thread, "/var/log.d/render", "/var/log.d/render-t4711"},
       {&t_Thread, "/var/log/render.old.trc", "/var/log/render.old-t4711.trc"},
       {&t_Thread, "/var/log/render-t4711.trc", "/var/log/render-t4711.trc"},
+      {&t_Thread, "/var/log/render-t47110.trc", "/var/log/render-t47110-t4711.trc"},
+      {&t_Thread, "/var/log/r-t47110-t4711.trc", "/var/log/r-t47110-t4711.trc"},
       {&t_Thread, "/var/x-t4711/render.trc", "/var/x-t4711/render-t4711.trc"},
       {&t_Thread, "C:\\log\\render.trc", "C:\\log\\render-t4711.trc"},
       {&t_Thread, t_Long, t_Long.substr(0, t_Long.size() - 4) + "-t4711.trc"},

@@ -83,11 +83,17 @@ int32_t CTraceFile::MakeThreadFileName(CEString& a_Name, const char* a_pPath) co
   }
   char t_Part[16];
   snprintf(t_Part, sizeof t_Part, "-%c%u", m_ThreadTag != '\0' ? m_ThreadTag : '0', m_ThreadId);
-  // Only the last component: a directory named like a thread part says nothing.
+  // Only the last component: a directory named like a thread part says
+  // nothing. A digit behind it makes another thread's part ("-t12345" is
+  // not thread 1234's).
   const int32_t t_Start = LastComponentStart(t_Path);
-  if (strstr(t_Path.GetBufferAt(t_Start) != nullptr ? t_Path.GetBufferAt(t_Start) : "", t_Part) != nullptr) {
-    a_Name = t_Path;
-    return 1;
+  const char* t_pComponent = t_Path.GetBufferAt(t_Start) != nullptr ? t_Path.GetBufferAt(t_Start) : "";
+  const size_t t_PartLength = strlen(t_Part);
+  for (const char* t_pAt = t_pComponent; (t_pAt = strstr(t_pAt, t_Part)) != nullptr; ++t_pAt) {
+    if (t_pAt[t_PartLength] < '0' || t_pAt[t_PartLength] > '9') {
+      a_Name = t_Path;
+      return 1;
+    }
   }
   const int32_t t_Dot = LastDotInComponent(t_Path);
   if (t_Dot < 0) {
