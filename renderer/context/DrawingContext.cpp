@@ -107,6 +107,9 @@ cairo_filter_t chooseImageFilter(cairo_t* a_pCairo, bool a_Smooth) {
 DrawingContext::~DrawingContext() {
   m_Holder.setSurface(nullptr);
   replaceCairo(nullptr);
+  if (m_pParkedCairo != nullptr) {
+    cairo_destroy(m_pParkedCairo);
+  }
 }
 
 cairo_t* DrawingContext::cr() const {
@@ -594,6 +597,7 @@ void DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle)
   // A page started over an unended one leaves its saves and groups behind:
   // groups spanning pages nest in cairo's replays of the document, which
   // take twice as long for each group.
+  acceptPage();
   closeOpenFrames();
   m_PageBaseMatrix = getCtm();
   cairo_surface_t* t_pBefore = m_Holder.surface();
@@ -608,6 +612,9 @@ void DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle)
 }
 
 void DrawingContext::endPage() {
+  if (m_PageRefused) {
+    return;
+  }
   closeOpenFrames();
   fill();
   setFontFace(nullptr);
@@ -615,6 +622,29 @@ void DrawingContext::endPage() {
   setCtm(m_PageBaseMatrix);
   resetClip();
   ++m_PageNumber;
+}
+
+void DrawingContext::refusePage() {
+  if (m_Holder.openPages() > 0) {
+    endPage();
+  }
+  closeOpenFrames();
+  if (!m_PageRefused) {
+    m_pParkedCairo = m_pCairo;
+    m_pCairo = nullptr;
+  }
+  m_PageRefused = true;
+}
+
+void DrawingContext::acceptPage() {
+  if (!m_PageRefused) {
+    return;
+  }
+  m_PageRefused = false;
+  if (m_pParkedCairo != nullptr) {
+    replaceCairo(m_pParkedCairo);
+    m_pParkedCairo = nullptr;
+  }
 }
 
 void DrawingContext::resetPage() {

@@ -115,8 +115,9 @@ class DrawingContext : public BaseDrawingContext {
   bool setOutputFileDashed(const char* a_pFileName, int32_t a_FirstPage) override {
     return setOutputFile(a_pFileName, true, a_FirstPage);
   }
-  int32_t status() override { return cairo_status(cr()); }
-  const char* statusText() override { return cairo_status_to_string(cairo_status(cr())); }
+  // A refused page reports cairo's invalid size until the next page starts.
+  int32_t status() override { return m_PageRefused ? CAIRO_STATUS_INVALID_SIZE : cairo_status(cr()); }
+  const char* statusText() override { return cairo_status_to_string(static_cast<cairo_status_t>(status())); }
   const char* versionString() override { return cairo_version_string(); }
   void save() override;
   void restore() override;
@@ -151,6 +152,10 @@ class DrawingContext : public BaseDrawingContext {
     startPageRect(a_Page, Rectangle{a_X, a_Y, a_Width, a_Height});
   }
   virtual void endPage();
+  // A page the renderer could not start: a page still open is ended as a new
+  // one would end it, and until the next page starts all drawing goes
+  // nowhere and endPage writes nothing.
+  virtual void refusePage();
   virtual void resetPage();
   virtual void clear(const double* a_pRgb, double a_Alpha);
   virtual void addCopy(int32_t a_Page) { m_Holder.addCopy(a_Page); }
@@ -224,6 +229,13 @@ class DrawingContext : public BaseDrawingContext {
   cairo_t* cr() const;
   void replaceCairo(cairo_t* a_pCairo);
   void setPageNumber(int32_t a_Page) { m_PageNumber = a_Page; }
+  bool pageRefused() const { return m_PageRefused; }
+  // Takes the cairo context set aside by a refused page back.
+  void acceptPage();
+  void setPageRefused() { m_PageRefused = true; }
+  // Ends what a page left open (groups are composited, saves restored), so
+  // that the page shows its content and the next page starts on the page.
+  void closeOpenFrames();
 
  private:
   enum class Frame : uint8_t { kSave, kGroup };
@@ -243,11 +255,11 @@ class DrawingContext : public BaseDrawingContext {
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
   bool acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values);
   void strokeOnePixelAtLeast(bool a_Close);
-  // Ends what a page left open (groups are composited, saves restored), so
-  // that the page shows its content and the next page starts on the page.
-  void closeOpenFrames();
 
   cairo_t* m_pCairo = nullptr;
+  // The document's cairo context while a refused page draws nowhere.
+  cairo_t* m_pParkedCairo = nullptr;
+  bool m_PageRefused = false;
   SurfaceHolder m_Holder;
   Matrix m_PageBaseMatrix;
   int32_t m_PageNumber = 0;

@@ -1,5 +1,6 @@
 #include "renderer/context/FileNameGenerator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,11 +56,10 @@ void FileNameGenerator::setFileName(const char* a_pFileName, int32_t a_FirstPage
   m_pNameCopy = std::make_unique<char[]>(t_Length + 2);
   char* t_pCopy = m_pNameCopy.get();
   std::memcpy(t_pCopy, t_pName, t_Length + 1);
+  // Both separators are read; the names made are written with '/'.
+  std::replace(t_pCopy, t_pCopy + t_Length, '\\', '/');
 
   char* t_pSeparator = std::strrchr(t_pCopy, '/');
-  if (char* t_pBackslash = std::strrchr(t_pCopy, '\\'); t_pBackslash > t_pSeparator) {
-    t_pSeparator = t_pBackslash;
-  }
   char* t_pBase;
   if (t_pSeparator != nullptr) {
     *t_pSeparator = '\0';

@@ -37,13 +37,13 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTableTest,
                                          NameCase{"/out/report.png", 3, 2, true, "/out/report-00003:2.png"},
                                          NameCase{"/out/report.png", 0, 4, true, "/out/report:4.png"},
                                          NameCase{"/out/report.png", 123456, 0, false, "/out/report123456.png"},
-                                         NameCase{"C:\\out\\report.png", 3, 0, false, "C:\\out/report00003.png"},
+                                         NameCase{"C:\\out\\report.png", 3, 0, false, "C:/out/report00003.png"},
                                          NameCase{"report.png", 3, 0, false, ".//report00003.png"},
                                          NameCase{"/out/report", 3, 0, false, "/out/report00003."},
                                          NameCase{"C:report.pdf", 1, 0, false, "C:/report00001.pdf"},
                                          NameCase{"", 1, 0, false, ".//00001."},
                                          NameCase{"a/b\\c.d.png", 1, 0, true, "a/b/c.d-00001.png"},
-                                         NameCase{"a\\b/c.png", 1, 0, true, "a\\b/c-00001.png"},
+                                         NameCase{"a\\b/c.png", 1, 0, true, "a/b/c-00001.png"},
                                          NameCase{"/out/.hidden", 2, 0, false, "/out/.hidden00002."},
                                          NameCase{"/out/name.", 2, 0, false, "/out/name.00002."}));
 
@@ -61,6 +61,7 @@ TEST(FileNameGeneratorTest, SplitsTheNameOnce) {
       {"x/y.tar.gz", "x", "y.tar", "gz"},
       {"/.profile", "", ".profile", ""},
       {"dir\\file.", "dir", "file.", ""},
+      {"a\\b\\c.png", "a/b", "c", "png"},
   };
   for (const auto& t_Case : t_Cases) {
     FileNameGenerator t_Names;

@@ -5,6 +5,18 @@
 
 #include "base/CError.h"
 
+namespace {
+
+// A side truncated to whole pixels. A resolution made from a pixel count
+// (pixels x 72 / points) gives that count back only up to rounding, often
+// an ulp or two below it, which must not cost the page a pixel.
+double WholePixels(double a_Pixels) {
+  const double t_Nearest = std::round(a_Pixels);
+  return std::fabs(a_Pixels - t_Nearest) <= t_Nearest * 1e-12 ? t_Nearest : std::trunc(a_Pixels);
+}
+
+}  // namespace
+
 MultiPage_DrawingContext::MultiPage_DrawingContext(double a_XDpi, double a_YDpi, const char* a_pExtension)
     : m_OutputType(SurfaceHolder::kImage),
       m_PageOutput(true),
@@ -64,6 +76,7 @@ const char* MultiPage_DrawingContext::statusText() {
 }
 
 void MultiPage_DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle) {
+  acceptPage();
   m_PageDropped = false;
   if (!isRaster() && !m_PageNames.isEnabled()) {
     dropPage();
@@ -82,6 +95,15 @@ void MultiPage_DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_
   setPageNumber(a_Page);
 }
 
+void MultiPage_DrawingContext::refusePage() {
+  if (holder().openPages() > 0) {
+    endPage();
+  }
+  closeOpenFrames();
+  dropPage();
+  setPageRefused();
+}
+
 void MultiPage_DrawingContext::dropPage() {
   m_PageDropped = true;
   holder().setSurface(nullptr);
@@ -92,7 +114,7 @@ void MultiPage_DrawingContext::startRasterPage(const Rectangle& a_Rectangle) {
   const double t_ScaleX = m_XDpi / 72.0;
   const double t_ScaleY = m_YDpi / 72.0;
   // Whole pixels; a size cairo cannot make leaves the holder without surface.
-  holder().createImageSurface(std::trunc(a_Rectangle.height * t_ScaleY), std::trunc(a_Rectangle.width * t_ScaleX),
+  holder().createImageSurface(WholePixels(a_Rectangle.height * t_ScaleY), WholePixels(a_Rectangle.width * t_ScaleX),
                               CAIRO_FORMAT_ARGB32);
   if (holder().surface() == nullptr) {
     CError::Error("MultiPage_DrawingContext::startPage: a page of %f x %f points at %f x %f dpi makes no image",
@@ -123,6 +145,8 @@ void MultiPage_DrawingContext::startSvgPage(int32_t a_Page, const Rectangle& a_R
 }
 
 void MultiPage_DrawingContext::endPage() {
+  // As on the vector pages: what is left open still shows on the page.
+  closeOpenFrames();
   cairo_surface_t* t_pSurface = holder().surface();
   if (m_PageOutput && m_PageNames.isEnabled() && t_pSurface != nullptr &&
       cairo_surface_status(t_pSurface) == CAIRO_STATUS_SUCCESS) {

@@ -22,6 +22,7 @@ class MultiPage_DrawingContext : public DrawingContext {
 
   void startPageRect(int32_t a_Page, const Rectangle& a_Rectangle) override;
   void endPage() override;
+  void refusePage() override;
   void setAntialias(cairo_antialias_t a_Antialias) override;
   // A resolution of 0 is 72 dpi; a y resolution of 0 is the x resolution.
   bool setResolution(double a_XDpi, double a_YDpi) override;
@@ -32,6 +33,8 @@ class MultiPage_DrawingContext : public DrawingContext {
   int32_t status() override;
   const char* statusText() override;
 
+  // Raster pages, as opposed to SVG pages.
+  bool isRaster() const { return m_OutputType == SurfaceHolder::kImage; }
   FileNameGenerator& pageNames() { return m_PageNames; }
   bool pageOutput() const { return m_PageOutput; }
   double pageXDpi() const { return m_XDpi; }
@@ -49,7 +52,6 @@ class MultiPage_DrawingContext : public DrawingContext {
   void setPageOutput(bool a_PageOutput) { m_PageOutput = a_PageOutput; }
 
  private:
-  bool isRaster() const { return m_OutputType == SurfaceHolder::kImage; }
   void startRasterPage(const Rectangle& a_Rectangle);
   void startSvgPage(int32_t a_Page, const Rectangle& a_Rectangle);
   // No surface and cairo's inert context: the page's drawing goes nowhere.

@@ -386,7 +386,11 @@ bool SurfaceHolder::writeThroughImageWriter(const char* a_pFileName) {
     }
   }
   m_pImageWriter->setImage(t_pData, static_cast<int32_t>(t_Width), static_cast<int32_t>(t_Height), t_Stride);
-  m_pImageWriter->write(a_pFileName);
+  // The page counts as written whatever the writer answers; a failure is
+  // only traced.
+  if (const int32_t t_Result = m_pImageWriter->write(a_pFileName); t_Result == 0) {
+    CError::Error("SurfaceHolder::writePage: the image writer failed to write '%s'", a_pFileName);
+  }
   return true;
 }
 
@@ -404,6 +408,9 @@ bool SurfaceHolder::writeRasterised(const char* a_pFileName) {
   cairo_scale(t_pCairo, t_ScaleX, t_ScaleY);
   cairo_set_antialias(t_pCairo, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_surface(t_pCairo, effectiveSurface(), 0, 0);
+  // cairo scales the page's own image; the border pixels must not be
+  // blended with the transparent outside of it.
+  cairo_pattern_set_extend(cairo_get_source(t_pCairo), CAIRO_EXTEND_PAD);
   cairo_paint(t_pCairo);
   const cairo_status_t t_Status = cairo_status(t_pCairo);
   cairo_destroy(t_pCairo);

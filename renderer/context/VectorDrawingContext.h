@@ -51,3 +51,11 @@ class PrintDrawingContext : public DrawingContext {
   PrintDrawingContext(uint32_t a_PrinterId, double a_Height, double a_Width);
   ~PrintDrawingContext() override;
 };
+
+// A document whose page size no vector surface can take: no file is made,
+// every page is refused, and the status is cairo's invalid size throughout.
+class RefusedDrawingContext : public DrawingContext {
+ public:
+  RefusedDrawingContext() { setPageRefused(); }
+  void startPageRect(int32_t, const Rectangle&) override {}
+};

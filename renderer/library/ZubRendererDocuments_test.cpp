@@ -14,6 +14,7 @@
 
 #include "examples/renderer_pages.h"
 #include "renderer/include/ZubRenderer.h"
+#include "renderer/library/testing/LoadedRenderer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // cairo's SVG surface (Debian 12's 1.16) loses 472 bytes when a group's
@@ -120,13 +121,10 @@ class DocumentTest : public ::testing::Test {
     s_Directory = t_Template;
     setenv("ZUB_RENDERERTRACE", (s_Directory / "render.trc").c_str(), 1);
     setenv("LC_ALL", "C", 1);
-    // Stays loaded: cairo's static data lives as long as the process.
-    void* t_pLibrary = dlopen(ZUB_RENDERER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(t_pLibrary, nullptr) << dlerror();
-    s_Create = reinterpret_cast<ZubRenderer* (*)(int32_t)>(dlsym(t_pLibrary, "ZubRendererCreate"));
-    s_Delete = reinterpret_cast<int32_t (*)(ZubRenderer*)>(dlsym(t_pLibrary, "ZubRendererDelete"));
-    ASSERT_NE(s_Create, nullptr);
-    ASSERT_NE(s_Delete, nullptr);
+    const testing_library::LoadedRenderer t_Library = testing_library::LoadRenderer(ZUB_RENDERER_LIBRARY);
+    ASSERT_TRUE(t_Library.error.empty()) << t_Library.error;
+    s_Create = t_Library.create;
+    s_Delete = t_Library.destroy;
   }
   static void TearDownTestSuite() { fs::remove_all(s_Directory); }
 

@@ -131,6 +131,10 @@ const FormatRow* FindFormat(const std::string& a_Token) {
 
 const char* FormatExtension(const FormatRow& a_Row) { return a_Row.extension; }
 
+bool FormatTakesPageSize(const FormatRow& a_Row) {
+  return a_Row.output == Output::kPdf || a_Row.output == Output::kPs3 || a_Row.output == Output::kPs2;
+}
+
 DrawingContext* CreateFormatContext(const FormatRow& a_Row, const DocumentSetup& a_Setup) {
   const char* t_pFile = a_Setup.fileName;
   // The vector contexts take the height first; the document's width and

@@ -38,6 +38,8 @@ struct FormatRow;
 const FormatRow* FindFormat(const std::string& a_Token);
 // The extension the row gives the output file; null to leave the name.
 const char* FormatExtension(const FormatRow& a_Row);
+// Whether the row's context takes startDoc's page size (PDF and PostScript).
+bool FormatTakesPageSize(const FormatRow& a_Row);
 // The row's drawing context, owned by the caller; null when it cannot be
 // made.
 DrawingContext* CreateFormatContext(const FormatRow& a_Row, const DocumentSetup& a_Setup);

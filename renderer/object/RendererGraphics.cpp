@@ -15,14 +15,6 @@ namespace {
 // Clip rectangles snap to a pixel edge within a quarter pixel inwards.
 constexpr double kClipSnapTolerance = 0.25;
 
-// PDF's line joins and caps 0 to 2; other numbers set nothing.
-using StyleSetter = void (DrawingContext::*)();
-void SetStyle(DrawingContext& a_Context, const StyleSetter (&a_Setters)[3], int32_t a_Style) {
-  if (a_Style >= 0 && a_Style < 3) {
-    (a_Context.*a_Setters[a_Style])();
-  }
-}
-
 }  // namespace
 
 void ZubRendererImpl::Draw_doLineWidth(double a_Width) { m_pContext->doLineWidth(a_Width, false); }
@@ -35,16 +27,37 @@ void ZubRendererImpl::Draw_setFlatnessTolerance(double a_Tolerance) {
   m_pContext->setFlatnessTolerance(a_Tolerance);
 }
 
+// PDF's line joins and caps 0 to 2; other numbers set nothing.
 void ZubRendererImpl::Draw_doLineJoin(int32_t a_Style) {
-  static constexpr StyleSetter kJoins[] = {&DrawingContext::setLineJoinMiter, &DrawingContext::setLineJoinRound,
-                                           &DrawingContext::setLineJoinBevel};
-  SetStyle(*m_pContext, kJoins, a_Style);
+  switch (a_Style) {
+    case 0:
+      m_pContext->setLineJoinMiter();
+      break;
+    case 1:
+      m_pContext->setLineJoinRound();
+      break;
+    case 2:
+      m_pContext->setLineJoinBevel();
+      break;
+    default:
+      break;
+  }
 }
 
 void ZubRendererImpl::Draw_doLineCap(int32_t a_Style) {
-  static constexpr StyleSetter kCaps[] = {&DrawingContext::setLineCapButt, &DrawingContext::setLineCapRound,
-                                          &DrawingContext::setLineCapSquare};
-  SetStyle(*m_pContext, kCaps, a_Style);
+  switch (a_Style) {
+    case 0:
+      m_pContext->setLineCapButt();
+      break;
+    case 1:
+      m_pContext->setLineCapRound();
+      break;
+    case 2:
+      m_pContext->setLineCapSquare();
+      break;
+    default:
+      break;
+  }
 }
 
 void ZubRendererImpl::Draw_doDashPattern(const double* a_pLengths, int32_t a_Count, double a_Phase) {

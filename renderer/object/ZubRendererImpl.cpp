@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base/CEPathS.h"
 #include "base/CError.h"
@@ -14,6 +15,7 @@
 #include "renderer/context/DrawingContext.h"
 #include "renderer/context/MultiPageDrawingContext.h"
 #include "renderer/context/TextOperations.h"
+#include "renderer/context/VectorDrawingContext.h"
 #include "renderer/fonts/Glyphs.h"
 #include "renderer/include/ZubRendererGlyphVector.h"
 #include "renderer/include/ZubRendererResource.h"
@@ -199,8 +201,12 @@ void ZubRendererImpl::startDoc(double a_Width, double a_Height) {
   CError::Info("RENDERER %p: startDoc() %f dpi", Self(), t_DpiValue);
   delete m_pContext;
   m_pContext = nullptr;
+  // A path left unpainted belongs to the document that ends here.
+  discardPath();
 
   CEPathString t_File(PropertyText("OutputFilename"));
+  // Both separators are read; the files are named with '/'.
+  t_File.Replace('\\', '/');
   const FormatChoice t_Format = ParseOutputFormat(PropertyText("OutputFormat"));
   if (t_File.GetLength() == 0) t_File = "output.png";
   CError::Info("RENDERER %p: startDoc() %s/%d @%f dpi", Self(), t_Format.token.c_str(), t_Format.version,
@@ -209,7 +215,11 @@ void ZubRendererImpl::startDoc(double a_Width, double a_Height) {
     if (const char* t_pExtension = FormatExtension(*t_pRow)) t_File.SetExtension(t_pExtension);
     const DocumentSetup t_Setup{t_File, t_DpiValue, a_Width, a_Height, t_Format.version,
                                 static_cast<uint32_t>(PropertyLong("PrinterHDC"))};
-    m_pContext = CreateFormatContext(*t_pRow, t_Setup);
+    if (FormatTakesPageSize(*t_pRow) && !DocumentSizeFits(a_Width, a_Height)) {
+      m_pContext = new (std::nothrow) RefusedDrawingContext();
+    } else {
+      m_pContext = CreateFormatContext(*t_pRow, t_Setup);
+    }
   } else {
     CError::Info("Unsupported format string \"%s\"", t_Format.token.c_str());
   }
@@ -224,25 +234,35 @@ void ZubRendererImpl::startDoc(double a_Width, double a_Height) {
   m_pContext->restrictOutputVersion();
 }
 
-bool ZubRendererImpl::PageFits(double a_Width, double a_Height) {
+bool ZubRendererImpl::DocumentSizeFits(double a_Width, double a_Height) {
+  if (a_Width > 0.0 && a_Height > 0.0 && a_Width <= kMaxPageSide && a_Height <= kMaxPageSide) return true;
+  CError::Warning("RENDERER %p: startDoc: page size %f x %f refused, no file is written", Self(), a_Width, a_Height);
+  return false;
+}
+
+bool ZubRendererImpl::PageFits(double a_Width, double a_Height, double a_XDpi, double a_YDpi) {
+  if (!(a_Width > 0.0 && a_Height > 0.0)) {
+    CError::Warning("RENDERER %p Context %p: startPage: empty page box %4.3f x %4.3f refused", Self(), Ctx(), a_Width,
+                 a_Height);
+    return false;
+  }
   if (a_Width > kMaxPageSide || a_Height > kMaxPageSide) {
-    CError::Info("RENDERER %p Context %p: startPage: page box %4.3f x %4.3f beyond cairo's coordinates refused",
+    CError::Warning("RENDERER %p Context %p: startPage: page box %4.3f x %4.3f beyond cairo's coordinates refused",
                  Self(), Ctx(), a_Width, a_Height);
     return false;
   }
-  if (a_Width > 0.0 && a_Height > 0.0 && std::isfinite(a_Width) && std::isfinite(a_Height)) {
-    // Only page files are images of their own at the context's resolution.
-    auto* t_pPages = dynamic_cast<MultiPage_DrawingContext*>(m_pContext);
-    if (t_pPages == nullptr) return true;
-    const double t_Columns = std::ceil(a_Width * t_pPages->pageXDpi() / 72.0);
-    const double t_Rows = std::ceil(a_Height * t_pPages->pageYDpi() / 72.0);
-    if (t_Columns <= kMaxSurfaceSide && t_Rows <= kMaxSurfaceSide) return true;
-    CError::Info("RENDERER %p Context %p: startPage: page of %.0f x %.0f pixels refused", Self(), Ctx(), t_Columns,
-                 t_Rows);
+  if (!(std::isfinite(a_XDpi) && a_XDpi > 0.0 && std::isfinite(a_YDpi) && a_YDpi > 0.0)) {
+    CError::Warning("RENDERER %p Context %p: startPage: resolution %f x %f dpi refused", Self(), Ctx(), a_XDpi, a_YDpi);
     return false;
   }
-  CError::Info("RENDERER %p Context %p: startPage: empty page box %4.3f x %4.3f refused", Self(), Ctx(), a_Width,
-               a_Height);
+  // Only raster pages are images of their own at the context's resolution.
+  auto* t_pPages = dynamic_cast<MultiPage_DrawingContext*>(m_pContext);
+  if (t_pPages == nullptr || !t_pPages->isRaster()) return true;
+  const double t_Columns = std::ceil(a_Width * a_XDpi / 72.0);
+  const double t_Rows = std::ceil(a_Height * a_YDpi / 72.0);
+  if (t_Columns <= kMaxSurfaceSide && t_Rows <= kMaxSurfaceSide) return true;
+  CError::Warning("RENDERER %p Context %p: startPage: page of %.0f x %.0f pixels refused", Self(), Ctx(), t_Columns,
+               t_Rows);
   return false;
 }
 
@@ -255,19 +275,27 @@ void ZubRendererImpl::startPage(int32_t a_Page, double a_X0, double a_Y0, double
   const double t_Top = std::min(a_Y0, a_Y1);
   const double t_Width = std::fabs(a_X1 - a_X0);
   const double t_Height = std::fabs(a_Y1 - a_Y0);
-  // Checked before the pixel sizes change the resolution.
-  if (!(t_Width > 0.0 && t_Height > 0.0) || t_Width > kMaxPageSide || t_Height > kMaxPageSide) {
-    PageFits(t_Width, t_Height);
+  // The pixel sizes' resolution is taken only with the page, so that a
+  // refused page leaves the document's resolution to the pages after it.
+  double t_XDpi = m_pContext->holder().xDpi();
+  double t_YDpi = m_pContext->holder().yDpi();
+  if (auto* t_pPages = dynamic_cast<MultiPage_DrawingContext*>(m_pContext)) {
+    t_XDpi = t_pPages->pageXDpi();
+    t_YDpi = t_pPages->pageYDpi();
+  }
+  bool t_NewDpi = false;
+  if (a_PixelWidth > 0) {
+    t_XDpi = t_YDpi = a_PixelWidth * 72.0 / t_Width;
+    t_NewDpi = true;
+  } else if (a_PixelHeight > 0) {
+    t_XDpi = t_YDpi = a_PixelHeight * 72.0 / t_Height;
+    t_NewDpi = true;
+  }
+  if (!PageFits(t_Width, t_Height, t_XDpi, t_YDpi)) {
+    m_pContext->refusePage();
     return;
   }
-  if (a_PixelWidth > 0) {
-    const double t_Dpi = a_PixelWidth * 72.0 / t_Width;
-    m_pContext->setResolution(t_Dpi, t_Dpi);
-  } else if (a_PixelHeight > 0) {
-    const double t_Dpi = a_PixelHeight * 72.0 / t_Height;
-    m_pContext->setResolution(t_Dpi, t_Dpi);
-  }
-  if (!PageFits(t_Width, t_Height)) return;
+  if (t_NewDpi) m_pContext->setResolution(t_XDpi, t_YDpi);
   m_pContext->startPage(a_Page, 0.0, 0.0, t_Width, t_Height);
   m_pContext->translateCtm(-t_Left, -t_Top);
   m_pContext->resetClip();

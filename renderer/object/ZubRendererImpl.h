@@ -114,10 +114,13 @@ class ZubRendererImpl : public ZubRenderer {
   // property set to no value).
   const char* PropertyText(const char* a_pName) const;
   int32_t PropertyLong(const char* a_pName) const;
-  // Whether the page box is no longer than cairo's coordinates reach and,
-  // for page files, fits the largest surface at the context's resolution;
-  // traces the refusal otherwise.
-  bool PageFits(double a_Width, double a_Height);
+  // Whether a PDF or PostScript surface can take startDoc's page size
+  // (positive, within cairo's coordinates); traces the refusal otherwise.
+  bool DocumentSizeFits(double a_Width, double a_Height);
+  // Whether the page box is not empty and no longer than cairo's coordinates
+  // reach, the resolution is a positive number and, for raster pages, the
+  // page fits the largest image at it; traces the refusal otherwise.
+  bool PageFits(double a_Width, double a_Height, double a_XDpi, double a_YDpi);
   // The drawing-context parts of the operations of kinds C and P
   // (RendererGraphics.cpp).
 #define ZUB_DECLARE_DRAW(a_Kind, a_Name, a_Parameters, ...) ZUB_DECLARE_DRAW_##a_Kind(a_Name, a_Parameters)

@@ -287,9 +287,17 @@ TEST_F(RendererTest, StartDocReadsResolutionAntialiasAndAlignment) {
     Document("PNG", t_Directory.file("doc"));
     EXPECT_EQ(m_pRenderer->drawingContext()->holder().xDpi(), t_Dpi) << t_pText;
   }
+  // No antialiasing, unless the property names a mode.
+  const std::pair<const char*, cairo_antialias_t> kAntialias[] = {
+      {"", CAIRO_ANTIALIAS_NONE}, {"gray", CAIRO_ANTIALIAS_GRAY}, {"Best", CAIRO_ANTIALIAS_BEST},
+      {"GOOD", CAIRO_ANTIALIAS_GOOD}, {"other", CAIRO_ANTIALIAS_GOOD}};
+  for (const auto& [t_pText, t_Mode] : kAntialias) {
+    ASSERT_NE(m_pRenderer->setProperty("AntiAliasingVector", t_pText), 0);
+    Document("PDF", t_Directory.file("antialias"));
+    EXPECT_EQ(cairo_get_antialias(m_pRenderer->drawingContext()->cairo()), t_Mode) << t_pText;
+  }
   EXPECT_TRUE(m_pRenderer->snapsClips());
   ASSERT_NE(m_pRenderer->setProperty("ImageAlign", "0"), 0);
-  ASSERT_NE(m_pRenderer->setProperty("AntiAliasingVector", "NONE"), 0);
   Document("nothing", t_Directory.file("doc"));
   EXPECT_FALSE(m_pRenderer->snapsClips());
   EXPECT_FALSE(m_pRenderer->buffersPaths());
@@ -301,7 +309,7 @@ TEST_F(RendererTest, StartDocReadsResolutionAntialiasAndAlignment) {
   m_pRenderer->startDoc(100.0, 100.0);
   m_pRenderer->startPage(1, 0.0, 0.0, 100.0, 50.0, 0, 0);
   m_pRenderer->endDoc();
-  EXPECT_EQ(t_Directory.names(), std::vector<std::string>{"output.pdf"});
+  EXPECT_EQ(t_Directory.names(), (std::vector<std::string>{"antialias.pdf", "output.pdf"}));
   std::filesystem::current_path("/");
 }
 
