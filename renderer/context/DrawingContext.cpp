@@ -124,6 +124,7 @@ void DrawingContext::replaceCairo(cairo_t* a_pCairo) {
   }
   m_pCairo = a_pCairo;
   m_Frames.clear();
+  m_Groups = 0;
 }
 
 bool DrawingContext::refuse(const char* a_pOperation, const char* a_pReason) {
@@ -442,6 +443,7 @@ bool DrawingContext::hasClipExtents() { return hasExtents(&DrawingContext::clipE
 void DrawingContext::pushGroup() {
   cairo_push_group(cr());
   m_Frames.push_back(Frame::kGroup);
+  ++m_Groups;
 }
 
 void DrawingContext::pushGroupWithContent(cairo_content_t a_Content) {
@@ -452,10 +454,12 @@ void DrawingContext::pushGroupWithContent(cairo_content_t a_Content) {
   }
   cairo_push_group_with_content(cr(), a_Content);
   m_Frames.push_back(Frame::kGroup);
+  ++m_Groups;
 }
 
 void DrawingContext::popGroupToSource() {
   if (closeFrame("popGroupToSource", Frame::kGroup)) {
+    --m_Groups;
     cairo_pop_group_to_source(cr());
   }
 }
@@ -796,7 +800,7 @@ void DrawingContext::closeOpenFrames() {
     CError::Warning("DrawingContext::endPage: %zu saves and groups left open are closed", m_Frames.size());
   }
   while (!m_Frames.empty()) {
-    if (m_Frames.back() == Frame::kGroup) {
+    if (m_Frames.back() != Frame::kSave) {
       endTransparencyGroup();
     } else {
       restore();
@@ -947,8 +951,18 @@ void DrawingContext::clipPath(int32_t a_FillRule) {
 }
 
 void DrawingContext::beginTransparencyGroup(bool a_Isolated, bool a_Knockout) {
+  // A group that is not made still takes its end, which then restores the
+  // state saved here instead of ending the group around it.
   if (!GroupCanBePainted(getCtm())) {
     refuse("beginTransparencyGroup", "the user space is shrunk beyond what a group can be painted in");
+    beginFlatGroup();
+    return;
+  }
+  if (m_Groups >= kMaxGroupDepth) {
+    CError::Warning("DrawingContext::beginTransparencyGroup: groups nested deeper than %d are drawn onto the group "
+                    "around them",
+                    kMaxGroupDepth);
+    beginFlatGroup();
     return;
   }
   // Only an image can be copied into a group of its own: a vector surface
@@ -977,7 +991,17 @@ void DrawingContext::beginTransparencyGroup(bool a_Isolated, bool a_Knockout) {
   }
 }
 
+void DrawingContext::beginFlatGroup() {
+  cairo_save(cr());
+  m_Frames.push_back(Frame::kFlatGroup);
+}
+
 void DrawingContext::endTransparencyGroup() {
+  if (!m_Frames.empty() && m_Frames.back() == Frame::kFlatGroup) {
+    m_Frames.pop_back();
+    cairo_restore(cr());
+    return;
+  }
   // Without its group the paint would cover the page with the source.
   if (m_Frames.empty() || m_Frames.back() != Frame::kGroup) {
     refuse("endTransparencyGroup", "no group to end");

@@ -217,8 +217,13 @@ class DrawingContext : public BaseDrawingContext {
   // A transparency group: isolated ones start fully transparent, others as
   // a copy of the page beneath; in a knockout group each object replaces
   // what the group holds beneath it. The end composites the group with the
-  // non-stroking alpha under the operator in force outside it.
+  // non-stroking alpha under the operator in force outside it. A group that
+  // cannot be painted, or one nested deeper than kMaxGroupDepth, is drawn
+  // onto what lies beneath it, between a save and a restore.
   void beginTransparencyGroup(bool a_Isolated, bool a_Knockout);
+  // On PostScript each group level doubles cairo's work on what it holds
+  // (2^22 times for 22 levels); on raster pages each holds a page image.
+  static constexpr int32_t kMaxGroupDepth = 8;
   void endTransparencyGroup();
   // The first of PDF's blend-mode names sets cairo's operator; an unknown
   // name keeps it.
@@ -238,7 +243,8 @@ class DrawingContext : public BaseDrawingContext {
   void closeOpenFrames();
 
  private:
-  enum class Frame : uint8_t { kSave, kGroup };
+  // A flat group is a group drawn without a surface of its own.
+  enum class Frame : uint8_t { kSave, kGroup, kFlatGroup };
 
   bool refuse(const char* a_pOperation, const char* a_pReason);
   // Whether cairo keeps a user-space matrix equal to a_Matrix after the
@@ -255,6 +261,7 @@ class DrawingContext : public BaseDrawingContext {
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
   bool acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values);
   void strokeOnePixelAtLeast(bool a_Close);
+  void beginFlatGroup();
 
   cairo_t* m_pCairo = nullptr;
   // The document's cairo context while a refused page draws nowhere.
@@ -264,4 +271,6 @@ class DrawingContext : public BaseDrawingContext {
   Matrix m_PageBaseMatrix;
   int32_t m_PageNumber = 0;
   std::vector<Frame> m_Frames;
+  // The groups among the frames.
+  int32_t m_Groups = 0;
 };

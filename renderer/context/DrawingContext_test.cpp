@@ -235,6 +235,7 @@ TEST_F(DrawingContextTest, CallsThatWouldBreakTheCairoContextAreRefused) {
        [](DrawingContext& a_C) {
          a_C.setMatrix(Matrix(7, 1e-244, 99, 0, -17, 99));
          a_C.beginTransparencyGroup(true, false);
+         a_C.endTransparencyGroup();
        }},
       {"matrix whose inverse overflows",
        [](DrawingContext& a_C) { a_C.setMatrix(Matrix(-1e303, 4.9e-324, -3, 0, 0, 0)); }},

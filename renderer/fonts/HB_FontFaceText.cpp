@@ -181,11 +181,19 @@ void HB_FontFace::showGlyphsWithKernings(DrawingContext* a_pContext, Glyphs& a_R
     return;
   }
   const TextState t_State = a_pContext->textState();
+  // A font matrix this close to 0 draws nothing, and cairo fails its
+  // context on one without inverse, as in the other form.
+  if (GlyphSpace(t_State).empty()) {
+    return;
+  }
   const double t_Scale = t_State.horizontalScaling / 100.0;
   const double t_Inverse = std::fabs(t_Scale) < DBL_EPSILON ? 1.0 : 1.0 / t_Scale;
-  // Left in the user-space matrix on purpose: callers bracket the run with
-  // a save and restore of the graphics state.
-  a_pContext->scaleCtm(t_Scale, 1.0);
+  // The horizontal scale holds for this run only: left in the user-space
+  // matrix it would shrink everything drawn after it.
+  const Matrix t_Ctm = a_pContext->getCtm();
+  if (!a_pContext->concatCtmChecked(Matrix(t_Scale, 0, 0, 1.0, 0, 0))) {
+    return;
+  }
   cairo_glyph_t* t_pRecords = a_Run.records();
   const int32_t t_Count = t_pRecords != nullptr ? a_Run.count() : 0;
   std::vector<double> t_Saved(static_cast<size_t>(t_Count));
@@ -199,6 +207,7 @@ void HB_FontFace::showGlyphsWithKernings(DrawingContext* a_pContext, Glyphs& a_R
   for (int32_t t_Glyph = 0; t_Glyph < t_Count; ++t_Glyph) {
     t_pRecords[t_Glyph].x = t_Saved[t_Glyph];
   }
+  a_pContext->setMatrix(t_Ctm);
 }
 
 bool HB_FontFace::glyphBoxes(DrawingContext* a_pContext, const Glyphs& a_Run, int32_t a_Count, double* a_pBoxes) {

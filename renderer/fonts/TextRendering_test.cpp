@@ -523,7 +523,8 @@ TEST_F(TextRenderingTest, KerningsPlaceGlyphsAtAbsolutePositions) {
   t_Run.setGlyph(1, 'H', static_cast<uint16_t>(m_Font.glyph('H')), 150, 0, false);
   m_Context.doSaveGraphicsState();
   m_Face.showGlyphsWithKernings(&m_Context, t_Run);
-  EXPECT_EQ(m_Context.getCtm(), Matrix(0.5, 0, 0, 1, 0, 0));
+  // The horizontal scale held for the run only.
+  EXPECT_EQ(m_Context.getCtm(), Matrix());
   EXPECT_EQ(State().textMatrix, Matrix(1, 0, 0, 1, 0, 60));
   EXPECT_DOUBLE_EQ(t_Run.records()[1].x, 150);
   m_Context.doRestoreGraphicsState();

@@ -1,9 +1,24 @@
 // The caller's answers to what only it knows: the resources a page names,
 // colour spaces, graphics states, glyphs of user fonts, and text it turns
 // into glyph drawing. Installed with ZubRenderer::setResourceCallback; the
-// renderer does not own it. Every call comes on the renderer's thread,
-// inside the renderer operation that needs it, and may call back into that
-// renderer. Handles are the caller's own values; 0 means none.
+// renderer does not own it. Handles are the caller's own values; 0 means
+// none.
+//
+// Every call comes on the renderer's thread, inside the renderer operation
+// that needs it. A callback may:
+// - call the operations of that renderer: draw, set fonts and colours, and
+//   record a panel it is handed between startResource and endResource;
+// - end the document with endDoc; the operation that called then draws
+//   nothing more;
+// - delete the renderer with ZubRendererDelete, which then takes effect
+//   when the renderer operation that called the callback returns.
+// A callback must not:
+// - leave a recording open: one that startResource began during the call
+//   and endResource did not end is ended (and traced) when the call returns;
+// - keep or delete a resource it is handed (it is the renderer's), or use
+//   it after the call;
+// - delete the renderer in any way but ZubRendererDelete, or call it from
+//   another thread.
 #pragma once
 
 #include <cstdint>

@@ -127,7 +127,11 @@ ZubRenderer* ZubRendererCreate(int32_t a_InterfaceNumber) {
 }
 
 int32_t ZubRendererDelete(ZubRenderer* a_pRenderer) {
-  delete a_pRenderer;
+  if (auto* t_pRenderer = dynamic_cast<ZubRendererImpl*>(a_pRenderer)) {
+    t_pRenderer->release();
+  } else {
+    delete a_pRenderer;
+  }
   return 1;
 }
 

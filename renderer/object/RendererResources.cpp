@@ -51,7 +51,7 @@ void ZubRendererImpl::Draw_drawContainer(uintptr_t a_Panel) {
     const uintptr_t t_Outer = m_Resources;
     if (t_pContent->resources() != 0) m_Resources = t_pContent->resources();
     m_ReplayedPanels.push_back(a_Panel);
-    t_pPanel->replay(this);
+    ReplayWithinBudget(*t_pPanel);
     m_ReplayedPanels.pop_back();
     m_Resources = t_Outer;
   }

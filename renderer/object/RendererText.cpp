@@ -89,6 +89,7 @@ int32_t GlyphBoxes(ZubRendererImplFont& a_Font, DrawingContext& a_Context, const
 
 void ZubRendererImpl::doDrawGlyphs(ZubRendererGlyphVector* a_pGlyphs, int32_t a_Count) {
   CError::Info("RENDERER %p Context %p: doDrawGlyphs[%d chars]", Self(), Ctx(), a_Count);
+  const Busy t_Busy(*this);
   // The operation owns the vector in every case; the count is the trace's.
   const std::unique_ptr<ZubRendererGlyphVector> t_pVector(a_pGlyphs);
   const std::shared_ptr<ZubRendererImplFont> t_pFont = currentFont();
@@ -157,7 +158,7 @@ void ZubRendererImpl::drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, u
     m_Resources = a_Resources;
   }
   m_ReplayedGlyphs.push_back(t_Glyph);
-  t_pPanel->replay(this);
+  ReplayWithinBudget(*t_pPanel);
   m_ReplayedGlyphs.pop_back();
   m_Resources = t_Saved;
 }

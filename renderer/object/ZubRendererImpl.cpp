@@ -85,6 +85,48 @@ ZubRendererImpl::~ZubRendererImpl() {
   if (m_pContext != nullptr) endDoc();
 }
 
+ZubRendererImpl::Busy::Busy(ZubRendererImpl& a_Renderer) : m_Renderer(a_Renderer) {
+  if (m_Renderer.m_Busy++ == 0) {
+    m_Renderer.m_ReplayLeft = kReplayBudget;
+    m_Renderer.m_BudgetTraced = false;
+  }
+}
+
+ZubRendererImpl::Busy::~Busy() {
+  if (--m_Renderer.m_Busy == 0 && m_Renderer.m_DeletePending) {
+    // The destructor's own operations must not come here again.
+    m_Renderer.m_DeletePending = false;
+    delete &m_Renderer;
+  }
+}
+
+void ZubRendererImpl::release() {
+  if (m_Busy > 0) {
+    CError::Warning("RENDERER %p: deleted inside its own operation; it goes when that operation returns", Self());
+    m_DeletePending = true;
+    return;
+  }
+  delete this;
+}
+
+void ZubRendererImpl::endRecordingsLeftOpen(size_t a_Depth, const char* a_pCallback) {
+  if (openRecordings() <= a_Depth) return;
+  CError::Warning("RENDERER %p: %zu recordings left open by the resource callback's %s are ended", Self(),
+                  openRecordings() - a_Depth, a_pCallback);
+  while (openRecordings() > a_Depth) {
+    m_pRecorder = static_cast<ZubRenderer*>(m_RecorderStack.GetAt(m_RecorderStack.GetSize() - 1));
+    m_RecorderStack.RemoveLast();
+  }
+}
+
+void ZubRendererImpl::ReplayWithinBudget(ZubRendererImplPanel& a_Panel) {
+  if (!a_Panel.replay(this, &m_ReplayLeft) && !m_BudgetTraced) {
+    m_BudgetTraced = true;
+    CError::Warning("RENDERER %p: replays beyond %" PRIu64 " recorded operations in one call are not drawn", Self(),
+                    kReplayBudget);
+  }
+}
+
 const char* ZubRendererImpl::PropertyText(const char* a_pName) const {
   const CProperty* t_pProperty = m_Properties.GetProperty(a_pName);
   const char* t_pText = t_pProperty != nullptr ? static_cast<const char*>(t_pProperty->GetString()) : nullptr;
@@ -177,12 +219,13 @@ void ZubRendererImpl::endResource(ZubRendererResource* a_pResource) {
 
 void ZubRendererImpl::setResourceCallback(ZubRendererResourceCallback* a_pCallback) {
   CError::Info("RENDERER %p: setResourceCallback(0x%" PRIxPTR ")", Self(), reinterpret_cast<uintptr_t>(a_pCallback));
-  m_pCallback = a_pCallback;
-  m_ImageCache.setCallback(a_pCallback);
-  m_FontCache.setCallback(a_pCallback);
+  m_Relay.setTarget(a_pCallback);
+  m_pCallback = a_pCallback != nullptr ? &m_Relay : nullptr;
+  m_ImageCache.setCallback(m_pCallback);
+  m_FontCache.setCallback(m_pCallback);
   m_FontCache.setOwner(this);
-  m_PanelCache.setCallback(a_pCallback);
-  m_GlyphCache.setCallback(a_pCallback);
+  m_PanelCache.setCallback(m_pCallback);
+  m_GlyphCache.setCallback(m_pCallback);
 }
 
 void ZubRendererImpl::setResources(uintptr_t a_Resources) {
@@ -270,6 +313,7 @@ void ZubRendererImpl::startPage(int32_t a_Page, double a_X0, double a_Y0, double
                                 int32_t a_PixelWidth, int32_t a_PixelHeight) {
   CError::Info("RENDERER %p Context %p: startPage(%d, %4.3f, %4.3f, %4.3f, %4.3f, %d, %d)", Self(), Ctx(), a_Page,
                a_X0, a_Y0, a_X1, a_Y1, a_PixelWidth, a_PixelHeight);
+  const Busy t_Busy(*this);
   if (m_pContext == nullptr) return;
   const double t_Left = std::min(a_X0, a_X1);
   const double t_Top = std::min(a_Y0, a_Y1);
@@ -306,6 +350,7 @@ void ZubRendererImpl::startPage(int32_t a_Page, double a_X0, double a_Y0, double
 
 void ZubRendererImpl::endPage() {
   CError::Info("RENDERER %p Context %p: endPage()", Self(), Ctx());
+  const Busy t_Busy(*this);
   discardPath();
   if (m_pContext == nullptr) return;
   if (const int32_t t_Status = m_pContext->status(); t_Status != 0) {
@@ -317,6 +362,7 @@ void ZubRendererImpl::endPage() {
 
 void ZubRendererImpl::endDoc() {
   CError::Info("RENDERER %p Context %p: endDoc()", Self(), Ctx());
+  const Busy t_Busy(*this);
   if (m_pContext == nullptr) return;
   m_pContext->endDoc();
   delete m_pContext;
@@ -339,6 +385,7 @@ ZubRendererGlyphVector* ZubRendererImpl::createGlyphVector(int32_t a_Count) {
 }
 
 int32_t ZubRendererImpl::doDrawText(const char* a_pText, int32_t a_Length) {
+  const Busy t_Busy(*this);
   if (m_pRecorder != nullptr) return m_pRecorder->doDrawText(a_pText, a_Length);
   const std::shared_ptr<ZubRendererImplFont> t_pFont = currentFont();
   if (m_pCallback == nullptr || t_pFont == nullptr) return 0;
@@ -357,6 +404,7 @@ void ZubRendererImpl::drawImage(ZubRendererImageResource* a_pImage) {
 
 void ZubRendererImpl::drawImage(uintptr_t a_First, uintptr_t a_Second) {
   CError::Info("RENDERER %p: drawImage(%p,%p)", Self(), Handle(a_First), Handle(a_Second));
+  const Busy t_Busy(*this);
   if (m_pCallback == nullptr) return;
   // Loaded now, also while recording: the recording keeps the image.
   const bool t_Recording = m_pRecorder != nullptr;
@@ -377,6 +425,7 @@ void ZubRendererImpl::drawImage(uintptr_t a_First, uintptr_t a_Second) {
 #define ZUB_DEFINE_OPERATION(a_Kind, a_Name, a_Parameters, a_Arguments, a_Format, ...) \
   void ZubRendererImpl::a_Name a_Parameters {                                         \
     CError::Info(a_Format, __VA_ARGS__);                                              \
+    const Busy t_Busy(*this);                                                         \
     if (m_pRecorder != nullptr) {                                                     \
       m_pRecorder->a_Name a_Arguments;                                                \
     }                                                                                 \

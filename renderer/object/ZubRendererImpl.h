@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/CPointerArray.h"
+#include "renderer/object/CallbackRelay.h"
 #include "renderer/include/ZubRenderer.h"
 #include "renderer/resources/RendererOperations.h"
 #include "renderer/object/RendererPathOperations.h"
@@ -87,16 +88,20 @@ class ZubRendererImpl : public ZubRenderer {
   DrawingContext* drawingContext() const { return m_pContext; }
   ZubRenderer* currentRecorder() const { return m_pRecorder; }
   uintptr_t resources() const { return m_Resources; }
-  ZubRendererResourceCallback* resourceCallback() const { return m_pCallback; }
+  // The caller's callback; none without one.
+  ZubRendererResourceCallback* resourceCallback() const { return m_Relay.target(); }
   bool snapsClips() const { return m_SnapClips != 0; }
   bool buffersPaths() const { return m_BufferPaths != 0; }
   // The current text state's font; none without a drawing context.
   std::shared_ptr<ZubRendererImplFont> currentFont() const;
 
   // Panels drawn inside panels deeper than this are not drawn, nor a panel
-  // inside its own replay: a panel that draws itself would never end, and
-  // one that draws itself twice would take 2^32 replays to reach the depth.
+  // inside its own replay: a panel that draws itself would never end.
   static constexpr int32_t kMaxPanelDepth = 32;
+  // The recorded operations that the replays of one call of the renderer
+  // may make, panels and glyph panels inside each other together: distinct
+  // panels that each draw the next twice would replay 2^depth times.
+  static constexpr uint64_t kReplayBudget = uint64_t{1} << 22;
   // Draws one glyph of a user font: the panel that the callback's findGlyph
   // names for the code, from the glyph cache, replayed with the glyph's
   // resources. Glyph panels replayed inside glyph panels deeper than
@@ -104,7 +109,33 @@ class ZubRendererImpl : public ZubRenderer {
   void drawUserFontGlyph(int32_t a_GlyphCode, uintptr_t a_Font, uintptr_t a_Resources);
   static constexpr int32_t kMaxGlyphDepth = 32;
 
+  // ZubRendererDelete: the renderer goes at once, or, asked inside its own
+  // operation (from the resource callback), when that operation returns.
+  void release();
+
+  // The recordings open (panels between startResource and endResource);
+  // those beyond a_Depth are ended, since a_pCallback left them open.
+  size_t openRecordings() const { return static_cast<size_t>(m_RecorderStack.GetSize()); }
+  void endRecordingsLeftOpen(size_t a_Depth, const char* a_pCallback);
+
  private:
+  // Marks an operation that may call the resource callback or the image
+  // writer: the outermost one starts the replay budget, and ends a renderer
+  // deleted while it ran.
+  class Busy {
+   public:
+    explicit Busy(ZubRendererImpl& a_Renderer);
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    ZubRendererImpl& m_Renderer;
+  };
+  // The replay of a panel or glyph panel within the budget; traces once per
+  // call when it is spent.
+  void ReplayWithinBudget(ZubRendererImplPanel& a_Panel);
+
   const void* Self() const { return this; }
   const void* Ctx() const { return m_pContext; }
   static const char* Flag(int32_t a_Flag) { return a_Flag != 0 ? "true" : "false"; }
@@ -137,7 +168,13 @@ class ZubRendererImpl : public ZubRenderer {
   CPointerArray m_RecorderStack;
   ZubRenderer* m_pRecorder = nullptr;
   uintptr_t m_Resources = 0;
+  // The relay while the caller has a callback installed, else none.
   ZubRendererResourceCallback* m_pCallback = nullptr;
+  CallbackRelay m_Relay{*this};
+  int32_t m_Busy = 0;
+  bool m_DeletePending = false;
+  uint64_t m_ReplayLeft = kReplayBudget;
+  bool m_BudgetTraced = false;
   uint8_t m_SnapClips = 1;
   uint8_t m_BufferPaths = 1;
   CRendererPropertySet m_Properties{false};

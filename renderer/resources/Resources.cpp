@@ -129,8 +129,6 @@ void ZubRendererImplPanel::createPanel(double a_X0, double a_Y0, double a_X1, do
   }
 }
 
-void ZubRendererImplPanel::replay(ZubRenderer* a_pTarget) {
-  if (m_pContent != nullptr) {
-    m_pContent->replay(a_pTarget);
-  }
+bool ZubRendererImplPanel::replay(ZubRenderer* a_pTarget, uint64_t* a_pBudget) {
+  return m_pContent == nullptr || m_pContent->replay(a_pTarget, a_pBudget);
 }

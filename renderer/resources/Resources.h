@@ -95,8 +95,9 @@ class ZubRendererImplPanel : public ZubRendererPanelResource {
   // later ones keep it and its content.
   void createPanel(double a_X0, double a_Y0, double a_X1, double a_Y1) override;
 
-  // The recording onto the target; nothing without one.
-  void replay(ZubRenderer* a_pTarget);
+  // The recording onto the target, within the budget as the recording's
+  // replay takes it; nothing without a recording.
+  bool replay(ZubRenderer* a_pTarget, uint64_t* a_pBudget = nullptr);
   // None until createPanel.
   ZubRendererImplMacro* recorder() const { return m_pContent.get(); }
   const Rectangle& box() const { return m_Box; }

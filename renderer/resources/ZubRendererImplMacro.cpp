@@ -145,6 +145,25 @@ class ZubRendererMacroDrawImage : public ZubRendererMacroCommand {
 
 using BlendModesMember = void (ZubRenderer::*)(const char* const*, int32_t);
 using GroupMember = void (ZubRenderer::*)(int32_t, int32_t);
+using FontByName = void (ZubRenderer::*)(const char*, double);
+using FontByHandle = void (ZubRenderer::*)(uintptr_t, double);
+using NameMember = void (ZubRenderer::*)(const char*);
+using HandleMember = void (ZubRenderer::*)(uintptr_t);
+
+bool IsEmpty(const char* a_pName) { return a_pName == nullptr || a_pName[0] == '\0'; }
+
+// The handle form of an operation by name whose name is empty, as a font or
+// colour space by name is kept: such a name replays as no font or no
+// colour space, never as a lookup of "".
+HandleMember HandleFormOf(NameMember a_Member) {
+  if (a_Member == static_cast<NameMember>(&ZubRenderer::setColorspaceStroking)) {
+    return &ZubRenderer::setColorspaceStroking;
+  }
+  if (a_Member == static_cast<NameMember>(&ZubRenderer::setColorspaceNonstroking)) {
+    return &ZubRenderer::setColorspaceNonstroking;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -155,16 +174,23 @@ ZubRendererImplMacro::~ZubRendererImplMacro() {
   }
 }
 
-void ZubRendererImplMacro::replay(ZubRenderer* a_pTarget) {
+bool ZubRendererImplMacro::replay(ZubRenderer* a_pTarget, uint64_t* a_pBudget) {
   if (a_pTarget == nullptr) {
-    return;
+    return true;
   }
   // By index up to the count at the start: a callback reached from a
   // replayed command may record into this panel meanwhile.
   const size_t t_Count = m_Commands.size();
   for (size_t t_Index = 0; t_Index < t_Count; ++t_Index) {
+    if (a_pBudget != nullptr) {
+      if (*a_pBudget == 0) {
+        return false;
+      }
+      --*a_pBudget;
+    }
     m_Commands[t_Index]->replay(a_pTarget);
   }
+  return true;
 }
 
 template <typename Member, typename... Arguments>
@@ -177,6 +203,20 @@ void ZubRendererImplMacro::record(Member a_Member, Arguments... a_Arguments) {
   if constexpr (std::is_same_v<Member, GroupMember>) {
     const std::tuple<Arguments...> t_Flags(a_Arguments...);
     m_Group = a_Member == static_cast<GroupMember>(&ZubRenderer::beginTransparencyGroup) ? std::get<1>(t_Flags) : 0;
+  }
+  if constexpr (std::is_same_v<Member, FontByName>) {
+    const std::tuple<Arguments...> t_Values(a_Arguments...);
+    if (IsEmpty(std::get<0>(t_Values))) {
+      m_Commands.push_back(MakeCall(static_cast<FontByHandle>(&ZubRenderer::setFont), Capture(uintptr_t{0}, std::get<1>(t_Values))));
+      return;
+    }
+  }
+  if constexpr (std::is_same_v<Member, NameMember>) {
+    const HandleMember t_HandleForm = HandleFormOf(a_Member);
+    if (t_HandleForm != nullptr && IsEmpty(a_Arguments...)) {
+      m_Commands.push_back(MakeCall(t_HandleForm, Capture(uintptr_t{0})));
+      return;
+    }
   }
   m_Commands.push_back(MakeCall(a_Member, Capture(a_Arguments...)));
 }

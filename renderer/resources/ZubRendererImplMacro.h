@@ -32,7 +32,9 @@ class ZubRendererImplMacro : public ZubRenderer {
   ~ZubRendererImplMacro() override;
 
   // Every command onto the target, first to last; the recording stays.
-  void replay(ZubRenderer* a_pTarget);
+  // With a budget, each command replayed takes one from it, and the replay
+  // stops where it is spent: false then.
+  bool replay(ZubRenderer* a_pTarget, uint64_t* a_pBudget = nullptr);
   // The resources handle that setResources gave while recording; 0 for none.
   uintptr_t resources() const { return m_Resources; }
   size_t commandCount() const { return m_Commands.size(); }
