@@ -6,9 +6,13 @@
 // pair of the transport's own semaphores, which poll before they sleep, and a
 // Unix domain socket ping-pong; the frames of the splitter against memcpy of
 // the same bytes; and a 1 MiB byte-array set through the job host from a
-// native client. All are measured in one run and printed with their ratios.
+// native client. A sweep of job lengths (0 to 200 us of the server's work, through
+// the job host and through the bare queue) shows what a waiting client pays in
+// latency and processor time for each length. All are measured in one run and
+// printed with their ratios.
 //
 //   queue_bench [round trips per run] [runs] [frames per run] [client CPU] [server CPU]
+//   queue_bench --sweep [runs] [jobs per length] [client CPU] [server CPU]
 //
 // With the two CPU numbers, this process runs on the first and every serving
 // process on the second, so that the scheduler's placement of the two
@@ -363,7 +367,7 @@ class PairRoundTrip : public RoundTrip {
 class QueueRoundTrip : public RoundTrip {
  public:
   // The server works `work` microseconds on each request before it answers.
-  explicit QueueRoundTrip(int work = 0) {
+  explicit QueueRoundTrip(int work = 0) : name(ObjectName(("queue" + std::to_string(work)).c_str())) {
     if (!queue.open(name.c_str(), 64, 4)) Fail("queue open");
     reply.resize(MessageQueue::typeSize + queue.getMaxMessageSize());
     server = std::make_unique<Server>("queue", std::vector<std::string>{name, std::to_string(work)});
@@ -380,7 +384,7 @@ class QueueRoundTrip : public RoundTrip {
   pid_t serverId() const { return server->id(); }
 
  private:
-  std::string name = ObjectName("queue");
+  std::string name;  // one queue per length of work
   MessageQueue queue;
   std::vector<unsigned char> request = Message(kRequestType, "ping");
   std::vector<unsigned char> reply;
@@ -544,6 +548,110 @@ double IdleHostCpu(int seconds) {
   return used;
 }
 
+// Jobs through a job host on the print stand-in whose engine works a given
+// number of microseconds on each ("StandIn.Work"), from a native client.
+class HostJobs {
+ public:
+  // False (nothing started) when there is no job host beside this program.
+  bool start() {
+    const std::string host = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&Fail)) + "jobhost";
+    if (access(host.c_str(), X_OK) != 0) return false;
+    // As the road's queue of small jobs is made and served.
+    if (!queue.open(name.c_str(), 4096, 64)) Fail("queue open");
+    splitter = std::make_unique<MessageSplitter>(&queue, 4096);
+    server = std::make_unique<Server>(Server::Program{host}, std::vector<std::string>{name, "2", "4096", "0"}, -1);
+    return true;
+  }
+  ~HostJobs() {
+    if (server == nullptr) return;
+    if (!SendKillMessage(queue)) Fail("kill send");
+    server.reset();
+  }
+  void job(int work) {
+    CArgument none;
+    none.SetLong(0);
+    std::vector<CArgument> cells = JobCells("setStringProperty", none, {"StandIn.Work", std::to_string(work)});
+    if (Job(*splitter, cells) != 1) Fail("StandIn.Work");
+    // The stand-in logs every call: keep its log from growing through the run.
+    if (++jobs % 1024 == 0) {
+      std::vector<CArgument> clear = JobCells("setStringProperty", none, {"StandIn.ClearLog", std::string()});
+      if (Job(*splitter, clear) != 1) Fail("StandIn.ClearLog");
+    }
+  }
+  pid_t serverId() const { return server->id(); }
+
+ private:
+  std::string name = ObjectName("sweep");
+  MessageQueue queue;
+  std::unique_ptr<MessageSplitter> splitter;
+  std::unique_ptr<Server> server;
+  int jobs = 0;
+};
+
+// The job lengths of the sweep, in microseconds of engine work.
+constexpr int kSweepWork[] = {0, 5, 10, 15, 20, 25, 30, 40, 50, 75, 100, 150, 200};
+constexpr int kSweepPoints = sizeof kSweepWork / sizeof kSweepWork[0];
+
+// Client latency and processor time per job over job lengths, through the job
+// host and through the bare queue (a server that works as long), the lengths
+// in turn run after run. What the road adds to the engine's work is set
+// against what it adds to a job of no work, measured in the same run: a wait
+// that falls asleep where it polled shows as a step in that ratio.
+void Sweep(int runs, int jobsPerPoint) {
+  HostJobs host;
+  const bool hosted = host.start();
+  struct Point {
+    std::vector<double> wall, client, server;
+  };
+  Point hostPoints[kSweepPoints];
+  Point queuePoints[kSweepPoints];
+  std::unique_ptr<QueueRoundTrip> queueTrips[kSweepPoints];
+  for (int point = 0; point < kSweepPoints; ++point) queueTrips[point] = std::make_unique<QueueRoundTrip>(kSweepWork[point]);
+  const auto measure = [&](Point& into, pid_t server, const std::function<void()>& operation, bool keep) {
+    const double client = ThreadCpuNanoseconds();
+    const double serverBefore = ProcessCpuNanoseconds(server);
+    const double wall = Nanoseconds(jobsPerPoint, operation);
+    if (!keep) return;
+    into.wall.push_back(wall);
+    into.client.push_back((ThreadCpuNanoseconds() - client) / jobsPerPoint);
+    into.server.push_back((ProcessCpuNanoseconds(server) - serverBefore) / jobsPerPoint);
+  };
+  for (int run = -1; run < runs; ++run) {
+    for (int point = 0; point < kSweepPoints; ++point) {
+      const int work = kSweepWork[point];
+      if (hosted) measure(hostPoints[point], host.serverId(), [&] { host.job(work); }, run >= 0);
+      QueueRoundTrip& trip = *queueTrips[point];
+      measure(queuePoints[point], trip.serverId(), [&] { trip.once(); }, run >= 0);
+    }
+  }
+  const auto print = [&](const char* title, const char* label, Point* points) {
+    std::printf("%s\n", title);
+    std::printf("  %8s %10s %10s %14s %12s %10s\n", "work us", "wall us", "added us", "x (work+added0)",
+                "client cpu", "server us");
+    const double added0 = Median(points[0].wall);
+    double worst = 0;
+    for (int point = 0; point < kSweepPoints; ++point) {
+      const double work = 1000.0 * kSweepWork[point];
+      const double wall = Median(points[point].wall);
+      const double client = Median(points[point].client);
+      worst = std::max(worst, wall / (work + added0));
+      std::printf("  %8d %10.2f %10.2f %14.2f %10.0f %% %10.2f\n", kSweepWork[point], wall / 1000, (wall - work) / 1000,
+                  wall / (work + added0), 100 * client / wall, Median(points[point].server) / 1000);
+    }
+    std::printf("  %s %.2f\n", label, worst);
+  };
+  std::printf("Sweep of job lengths: the client's latency per job, what it adds to the work, the latency against\n");
+  std::printf("the work plus what a job of no work adds, the waiting client thread's processor time (%% of the\n");
+  std::printf("wait) and the server's per job (median of %d runs of %d jobs, the lengths in turn)\n", runs,
+              jobsPerPoint);
+  if (hosted) {
+    print("  through the job host (print stand-in, \"StandIn.Work\"), native client:", "job host sweep, worst:",
+          hostPoints);
+  }
+  print("  queue round trip, the server works as long:", "queue sweep, worst:", queuePoints);
+  std::printf("\n");
+}
+
 double MemcpyTime(int runs, int frames) {
   std::vector<unsigned char> from(kFrameBytes, 0x42);
   std::vector<unsigned char> to(kFrameBytes);
@@ -568,6 +676,22 @@ int main(int argc, char** argv) {
     if (role == "socket") return ServeSocket(args.at(0));
     if (role == "frames") return ServeFrames(args.at(0), args.at(1));
     return 2;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--sweep") == 0) {
+    // queue_bench --sweep [runs] [jobs per length] [client CPU] [server CPU]: the sweep alone.
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int jobs = argc > 3 ? std::atoi(argv[3]) : 500;
+    if (argc > 5) {
+      g_clientCpu = std::atoi(argv[4]);
+      g_serverCpu = std::atoi(argv[5]);
+    }
+    if (runs <= 0 || jobs <= 0 || argc == 5) {
+      std::fprintf(stderr, "usage: queue_bench --sweep [runs] [jobs per length] [client CPU] [server CPU]\n");
+      return 2;
+    }
+    PinTo(g_clientCpu);
+    Sweep(runs, jobs);
+    return 0;
   }
   const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 31;
@@ -629,6 +753,7 @@ int main(int argc, char** argv) {
                 cost.wall / 1000, cost.client / 1000, 100 * cost.client / cost.wall, cost.server / 1000);
   }
   std::printf("\n");
+  Sweep(runs, std::max(roundTrips / 40, 100));
 
   const double copy = MemcpyTime(runs, frames);
   std::printf("One 1 MiB frame (one cell) to another process (median of %d runs of %d frames)\n", runs, frames);

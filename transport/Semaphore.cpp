@@ -1,6 +1,7 @@
 #include "transport/Semaphore.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <semaphore.h>
 #include <time.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <limits>
 
 #include "transport/Log.h"
 #include "transport/SharedObject.h"
@@ -68,22 +70,45 @@ bool InitialiseSemaphore(void* object, void* context) {
 
 // A peer on another processor often answers within microseconds, sooner than
 // a sleeping thread is woken: on a virtual machine a wake-up from sleep costs
-// several microseconds on each side. So a wait first polls the count for a
-// bounded while and only then sleeps; a count posted meanwhile is taken either
-// way, since the sleep is on the same semaphore. After a few quick polls the
-// poller yields its processor between polls, so that a thread it has just woken
-// on the same processor (a job host's worker, say) runs instead of waiting for
-// the poll to end. Polling is paid in processor time, so its bound follows the
-// waits: after a peer that answered within the longest bound the next wait
-// polls as long; after one that took longer (it is at work, or idle) the bound
-// halves, so that one late answer does not end the polling of a busy exchange
-// while a peer that keeps taking long is soon waited for asleep. How long the
-// peer took is counted up to its post, not up to this waiter's wake-up, which
-// on a busy machine may take longer than the bound on its own.
+// tens of microseconds. So a wait first polls the count; a count posted
+// meanwhile is taken either way, since any sleep is on the same semaphore.
+// After a few quick polls the poller yields its processor between polls, so
+// that a thread it has just woken on the same processor (a job host's worker,
+// say) runs instead of waiting for the poll to end.
+//
+// Polling is paid in processor time, and sleeping until the post in wake-up
+// time, which a short job cannot hide. So each semaphore learns in each
+// process how long its peer takes to answer (`expected`, counted up to the
+// peer's post, not up to this waiter's wake-up) and how late a timed sleep
+// wakes past its time (`lateness`). A wait whose answer is due soon polls all
+// the way; one due later naps on the semaphore until shortly before the answer
+// is due, early enough for the wake-up to end in time, and polls from there: a
+// long job costs the wake-up's processor time and a few microseconds of
+// polling, never the wake-up's delay. A post during the nap wakes the waiter,
+// as a sleep does. A wait that outlasts its polling sleeps until the post.
 using PollClock = std::chrono::steady_clock;
 constexpr int32_t kQuickPolls = 64;
-constexpr int32_t kFewestPollNanoseconds = 1000;
-constexpr int32_t kMostPollNanoseconds = 40000;
+// A wait due within this polls on for up to this long before it sleeps.
+constexpr int64_t kMostPollNanoseconds = 40000;
+// A nap shorter than this costs more than its polling would.
+constexpr int64_t kShortestNapNanoseconds = 5000;
+// The margin a nap leaves before the answer is due, for the peer's jitter: a
+// fixed part and a 32nd of the wait; beyond the answer's time a waiter polls
+// a quarter of the wait more. Both have bounds. A nap costs some 15 us of
+// processor time on a virtual machine, so what is left for polling in half of
+// a 50 us wait is only a few microseconds.
+constexpr int64_t kMarginNanoseconds = 1000;
+constexpr int64_t kMostMarginNanoseconds = 10000;
+constexpr int64_t kMostOverrunNanoseconds = 20000;
+constexpr int64_t kLongestExpectedNanoseconds = 1000000000;
+// A later answer raises the expectation by half the difference, but by no
+// more than half of it and this, so that one wait held up by the machine's
+// other work does not send the next one into a nap past its answer.
+constexpr int64_t kGrowthNanoseconds = 10000;
+// The nap's timer fires this much past its time at most (the thread's own
+// slack is restored after the nap): the default of 50 us would make every
+// nap late by that.
+constexpr unsigned long kNapSlackNanoseconds = 1000;
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(PollClock::now().time_since_epoch()).count();
@@ -100,54 +125,107 @@ bool Posted(sem_t* semaphore) {
   return sem_getvalue(semaphore, &value) == 0 && value > 0 && sem_trywait(semaphore) == 0;
 }
 
+timespec AtNanoseconds(int64_t when) {
+  return timespec{static_cast<time_t>(when / 1000000000), static_cast<long>(when % 1000000000)};
+}
+
+// Sleeps on the semaphore until `until` on the monotonic clock; true when a
+// count was taken, false at the time (errno ETIMEDOUT) or on a failure.
+bool SleepUntil(sem_t* semaphore, int64_t until) {
+  const timespec deadline = AtNanoseconds(until);
+  while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 // One wait's polling, and what it teaches the next: `started` is when the
 // timed polling began (the quick polls before it are not worth a clock read).
 class Poll {
  public:
-  Poll(State& polled, std::atomic<int32_t>& pollBudget)
-      : state(polled), semaphore(&polled.semaphore), budget(pollBudget) {}
+  Poll(State& polled, Semaphore::Learned& learnedHere)
+      : state(polled), semaphore(&polled.semaphore), learned(learnedHere) {}
   ~Poll() {
     if (timing) Timed(state).fetch_sub(1);
   }
   Poll(const Poll&) = delete;
   Poll& operator=(const Poll&) = delete;
 
-  bool takeSoon() {
+  // Takes a count that comes before its polling ends or before `limit`
+  // (monotonic nanoseconds); false when none came, and the caller sleeps.
+  bool takeSoon(int64_t limit) {
     for (int32_t i = 0; i < kQuickPolls; ++i) {
-      if (Posted(semaphore)) return true;
+      if (Posted(semaphore)) {
+        if (learned.expected.load(std::memory_order_relaxed) != 0) learned.expected.store(0, std::memory_order_relaxed);
+        return true;
+      }
       Pause();
     }
     Timed(state).fetch_add(1);
     timing = true;
     started = Now();
-    const int64_t deadline = started + budget.load(std::memory_order_relaxed);
+    const int64_t expected = learned.expected.load(std::memory_order_relaxed);
+    const int64_t lateness = learned.lateness.load(std::memory_order_relaxed);
+    const int64_t due = started + expected;
+    const int64_t margin = std::min(kMarginNanoseconds + expected / 32, kMostMarginNanoseconds);
+    const int64_t wake = due - lateness - margin;
+    int64_t pollEnd = std::max(due + std::min(kMarginNanoseconds + expected / 4, kMostOverrunNanoseconds),
+                               started + kMostPollNanoseconds);
+    if (wake - started >= kShortestNapNanoseconds) {
+      if (nap(std::min(wake, limit))) return true;
+      if (wake >= limit) return false;
+      const int64_t late = Now() - wake;
+      learned.lateness.store(std::clamp(lateness + (late - lateness) / 4, int64_t{0}, kMostPollNanoseconds),
+                             std::memory_order_relaxed);
+      // After a nap the polling ends in the overrun past the answer's time.
+      pollEnd = due + std::min(kMarginNanoseconds + expected / 4, kMostOverrunNanoseconds);
+    }
+    pollEnd = std::min(pollEnd, limit);
     do {
       sched_yield();
       if (Posted(semaphore)) {
         learn();
         return true;
       }
-    } while (Now() < deadline);
+    } while (Now() < pollEnd);
     return false;
   }
 
-  // After the count was taken by sleeping (or the wait ended otherwise): how
-  // long the peer took, up to its post (or up to now when no post since).
+  // After the count was taken (or the wait ended otherwise): how long the peer
+  // took, up to its post (or up to now when no post since). An answer sooner
+  // than expected is believed at once, since a nap past it costs a wake-up;
+  // a later one moves the expectation half the way, since polling past it costs
+  // only processor time.
   void learn() {
     if (!timing) return;
     Timed(state).fetch_sub(1);
     timing = false;
     const int64_t posted = PostedAt(state).load(std::memory_order_relaxed);
-    const int64_t took = (posted > started ? posted : Now()) - started;
-    const int32_t bound = budget.load(std::memory_order_relaxed);
-    budget.store(took <= kMostPollNanoseconds ? kMostPollNanoseconds : std::max(bound / 2, kFewestPollNanoseconds),
-                 std::memory_order_relaxed);
+    const int64_t took = std::min((posted > started ? posted : Now()) - started, kLongestExpectedNanoseconds);
+    const int64_t expected = learned.expected.load(std::memory_order_relaxed);
+    learned.expected.store(
+        took <= expected ? took : expected + std::min((took - expected) / 2, kGrowthNanoseconds + expected / 2),
+        std::memory_order_relaxed);
   }
 
  private:
+  // Sleeps on the semaphore until `until` with a fine timer; true when a count
+  // was taken meanwhile.
+  bool nap(int64_t until) {
+    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    const bool fine = slack > 0 && static_cast<unsigned long>(slack) > kNapSlackNanoseconds &&
+                      prctl(PR_SET_TIMERSLACK, kNapSlackNanoseconds, 0, 0, 0) == 0;
+    const bool taken = SleepUntil(semaphore, until);
+    const int error = errno;
+    if (fine) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
+    errno = error;
+    if (taken) learn();
+    return taken;
+  }
+
   State& state;
   sem_t* semaphore;
-  std::atomic<int32_t>& budget;
+  Semaphore::Learned& learned;
   int64_t started = 0;
   bool timing = false;  // counted in the state's `timed`
 };
@@ -229,8 +307,8 @@ bool Semaphore::wait() {
     return false;
   }
   sem_t* const semaphore = &Native(handle)->semaphore;
-  Poll poll(*Native(handle), polls);
-  if (!poll.takeSoon()) {
+  Poll poll(*Native(handle), learned);
+  if (!poll.takeSoon(std::numeric_limits<int64_t>::max())) {
     while (sem_wait(semaphore) != 0) {
       if (errno != EINTR) return false;
     }
@@ -246,25 +324,14 @@ bool Semaphore::waitFor(int32_t milliseconds) {
   }
   // The monotonic clock: a change of the wall clock neither stretches nor cuts
   // the wait.
-  sem_t* const semaphore = &Native(handle)->semaphore;
-  Poll poll(*Native(handle), polls);
-  if (milliseconds > 0 && poll.takeSoon()) return Taken(handle);
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += milliseconds / 1000;
-  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    ++deadline.tv_sec;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
-    if (errno != EINTR) {
-      if (milliseconds > 0) poll.learn();
-      return false;
-    }
-  }
+  const int64_t limit = Now() + int64_t{milliseconds} * 1000000;
+  Poll poll(*Native(handle), learned);
+  if (milliseconds > 0 && poll.takeSoon(limit)) return Taken(handle);
+  const bool taken = SleepUntil(&Native(handle)->semaphore, limit);
+  const int error = errno;
   if (milliseconds > 0) poll.learn();
-  return Taken(handle);
+  errno = error;
+  return taken && Taken(handle);
 }
 
 bool Semaphore::tryWait() {

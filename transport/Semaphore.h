@@ -35,10 +35,18 @@ class Semaphore {
   int32_t count() const;
   bool close();
 
+  // What this process's waits have learned of this semaphore, in nanoseconds:
+  // how long after a wait began its count was posted, and how late a timed
+  // sleep wakes past its time.
+  struct Learned {
+    std::atomic<int64_t> expected{0};
+    std::atomic<int64_t> lateness{20000};
+  };
+
  private:
   bool openNamed(const char* name, const void* counts, bool existingOnly);
 
   void* handle = nullptr;  // the semaphore's state
-  std::atomic<int32_t> polls{40000};  // nanoseconds a wait may poll before it sleeps, this process's
+  Learned learned;
   SharedMemory memory;  // holds a named semaphore
 };

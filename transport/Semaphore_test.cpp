@@ -123,6 +123,53 @@ TEST_F(SemaphoreTest, BusyWaitersTakeEveryCountOnce) {
   EXPECT_FALSE(semaphore.release(1));
 }
 
+// A waiter whose peer has kept taking long naps until shortly before the
+// answer is due; a count posted early still ends the nap, and a wait's limit
+// still ends the wait, however long the nap would be. Each check has a
+// semaphore of its own, taught alike, since each wait teaches the next.
+TEST_F(SemaphoreTest, ALongExpectedWaitEndsAtAnEarlyPostOrItsLimit) {
+  using std::chrono::milliseconds;
+  using Clock = std::chrono::steady_clock;
+  enum Check { kEarlyPost, kEarlyPostTimed, kLimit };
+  const auto releaseAfter = [](Semaphore& semaphore, milliseconds delay) {
+    return std::thread([&semaphore, delay] {
+      std::this_thread::sleep_for(delay);
+      semaphore.release(1);
+    });
+  };
+  Semaphore semaphores[3];
+  Clock::duration took[3];
+  bool result[3];
+  int error[3];
+  std::vector<std::thread> checks;
+  for (const Check check : {kEarlyPost, kEarlyPostTimed, kLimit}) {
+    Semaphore& semaphore = semaphores[check];
+    ASSERT_TRUE(semaphore.open(UniqueObjectName("nap").c_str(), 0, 1));
+    checks.emplace_back([&, check] {
+      // Each wait learns its peer a little slower, up to some 300 ms.
+      for (int i = 0; i < 34; ++i) {
+        std::thread releaser = releaseAfter(semaphore, milliseconds(i < 20 ? 1 : 300));
+        if (i % 2 == 0 ? !semaphore.wait() : !semaphore.waitFor(60000)) ADD_FAILURE() << "teaching " << i;
+        releaser.join();
+      }
+      // The limit's check has nothing released.
+      std::thread releaser;
+      if (check != kLimit) releaser = releaseAfter(semaphore, milliseconds(5));
+      const auto start = Clock::now();
+      result[check] = check == kEarlyPost ? semaphore.wait() : semaphore.waitFor(check == kLimit ? 10 : 60000);
+      took[check] = Clock::now() - start;
+      error[check] = errno;
+      if (releaser.joinable()) releaser.join();
+    });
+  }
+  for (auto& thread : checks) thread.join();
+  for (const Check check : {kEarlyPost, kEarlyPostTimed, kLimit}) {
+    EXPECT_EQ(result[check], check != kLimit) << check;
+    EXPECT_EQ(error[check], check == kLimit ? ETIMEDOUT : error[check]) << check;
+    EXPECT_LT(took[check], milliseconds(100)) << check;
+  }
+}
+
 TEST_F(SemaphoreTest, CountsAreSharedWithAnotherProcess) {
   const std::string name = UniqueObjectName("shared");
   Semaphore semaphore;

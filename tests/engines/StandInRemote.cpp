@@ -1,5 +1,6 @@
 #include "tests/engines/StandInRemote.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@ constexpr char kScript[] = "StandIn.Script";
 constexpr char kFire[] = "StandIn.Fire";
 constexpr char kClearLog[] = "StandIn.ClearLog";
 constexpr char kCallLog[] = "StandIn.CallLog";
+constexpr char kWork[] = "StandIn.Work";
 
 // Fields from `first` on are options "key=value".
 Script ParseScript(const std::vector<std::string>& fields, size_t first) {
@@ -75,6 +77,10 @@ bool RemoteSet(EngineState& engine, int32_t job, const char* name, const void* v
     engine.RunScripts(action.c_str(), job);
   } else if (std::strcmp(name, kClearLog) == 0) {
     engine.ClearLog();
+  } else if (std::strcmp(name, kWork) == 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(std::atol(text.c_str()));
+    while (std::chrono::steady_clock::now() < end) {
+    }
   } else {
     return false;
   }

@@ -7,6 +7,8 @@
 //   "StandIn.Fire"      write "callbackProperty[;options]": fires it at once on
 //                       the job the write is made on
 //   "StandIn.ClearLog"  write anything: forgets the call log
+//   "StandIn.Work"      write "N": keeps the processor busy for N microseconds
+//                       before the write returns, as an engine at work does
 //   "StandIn.CallLog"   read: the call log, one line per call
 //
 // Options, as StandInCallbackArgs: "values=1,2,..." (up to 9), "text=...",

@@ -109,6 +109,8 @@ public final class RoadBench {
             figures.put("work" + work, find(lines, label, "us") * 1000);
             figures.put("work" + work + ".cpu", find(lines, label, "client", "us") * 1000);
         }
+        figures.put("hostSweep", find(lines, Pattern.compile("job host sweep, worst: ([0-9.]+)"), "job host sweep"));
+        figures.put("queueSweep", find(lines, Pattern.compile("queue sweep, worst: ([0-9.]+)"), "queue sweep"));
         figures.put("idleHost", find(lines, "processor time over 5 s", "ms") * 1e6);
         figures.put("memcpy", find(lines, "memcpy of 1 MiB", "MiB/s"));
         figures.put("frame64", find(lines, "frame, window 64 KiB", "MiB/s"));
@@ -301,6 +303,13 @@ public final class RoadBench {
                 verdict(nativeBandwidth >= 0.4 * memcpy));
         double waiting = figures.get("work50.cpu") / figures.get("work50");
         System.out.printf("  waiting on 50 us of work: cpu <= 1/2 wait:   %5.2f  %s%n", waiting, verdict(waiting <= 0.5));
+        // A wait that falls asleep where it polled adds its wake-up to every job of that length or longer.
+        for (String sweep : List.of("hostSweep", "queueSweep")) {
+            double worst = figures.get(sweep);
+            System.out.printf("  %s: latency <= 1.5 x (work + job of no work): %5.2f  %s%n",
+                    sweep.equals("hostSweep") ? "jobs of 0-200 us, job host" : "jobs of 0-200 us, bare queue", worst,
+                    verdict(worst <= 1.5));
+        }
         System.out.printf("  idle job host < 1 %% of a processor:          %5.2f  %s%n", 100 * idle / 5e9,
                 verdict(idle < 0.01 * 5e9));
     }
