@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "base/CError.h"
 #include "base/TraceEscape.h"
@@ -141,12 +140,12 @@ const char* CExceptionReport::Generate(const platform::FaultRecord& a_Fault) {
 }
 
 int32_t CExceptionReport::RunGuarded(void (*a_pFunction)(void*), void* a_pArgument) {
-  // Reserved before the call: a fault inside the allocator leaves its lock
-  // held, and nothing after the fault may wait for it.
-  const std::unique_ptr<CExceptionReport> t_pReport(new (std::nothrow) CExceptionReport);
+  // On the stack, reserved before the call: a fault inside the allocator
+  // leaves its lock held, so nothing after the fault may allocate or free.
+  CExceptionReport t_Report;
   platform::FaultRecord t_Fault;
   if (platform::RunGuarded(a_pFunction, a_pArgument, &t_Fault)) return 1;
-  if (t_pReport != nullptr) t_pReport->WriteToTrace(t_Fault);
+  t_Report.WriteToTrace(t_Fault);
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "base/CExceptionReport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,13 +27,9 @@ namespace {
 
 // The full path of the fixture library, as the loader found it.
 std::string FixturePath() {
-  char t_Name[PATH_MAX];
-  uint32_t t_Section = 0;
-  uintptr_t t_Offset = 0;
-  EXPECT_EQ(CExceptionReport::GetLogicalAddress(reinterpret_cast<uintptr_t>(&KelvuFaultWrite), t_Name, sizeof t_Name,
-                                                t_Section, t_Offset),
-            1);
-  return t_Name;
+  Dl_info t_Info{};
+  EXPECT_NE(dladdr(reinterpret_cast<void*>(&KelvuFaultWrite), &t_Info), 0);
+  return t_Info.dli_fname != nullptr ? t_Info.dli_fname : "";
 }
 
 // A page made inaccessible: every access faults.
@@ -62,6 +60,7 @@ int* g_pFaultPage = nullptr;
 void WriteToPage(void*) { KelvuFaultWrite(g_pFaultPage); }
 void DivideByZero(void* a_pZero) { KelvuFaultDivide(7, *static_cast<int*>(a_pZero)); }
 void IllegalInstruction(void*) { KelvuFaultIllegal(); }
+void Breakpoint(void*) { KelvuFaultBreakpoint(); }
 
 bool Contains(const std::string& a_Text, const std::string& a_Part) { return a_Text.find(a_Part) != std::string::npos; }
 
@@ -74,6 +73,7 @@ TEST(CExceptionReportTest, FaultsInGuardedCallsAreReportedAndTheThreadGoesOn) {
       {"inaccessible page", WriteToPage, 0xC0000005u, "ACCESS_VIOLATION"},
       {"division by zero", DivideByZero, 0xC0000094u, "INT_DIVIDE_BY_ZERO"},
       {"illegal instruction", IllegalInstruction, 0xC000001Du, "ILLEGAL_INSTRUCTION"},
+      {"breakpoint", Breakpoint, 0x80000003u, "BREAKPOINT"},
   };
   for (const FaultCase& t_Case : t_Cases) {
     platform::FaultRecord t_Fault;
@@ -178,6 +178,44 @@ TEST_F(TraceTest, TheReportOfAGuardedFaultGoesIntoTheTrace) {
   EXPECT_EQ(t_Lines[1], "Exception code: C0000005 ACCESS_VIOLATION");
   EXPECT_EQ(t_Lines[2].rfind("Fault address:  ", 0), 0u);
   EXPECT_NE(t_Lines[2].find(FixturePath()), std::string::npos) << t_Lines[2];
+}
+
+// A fault while the allocator holds its lock, as after heap corruption in
+// a process with threads: malloc_stats prints to stderr with the main arena
+// locked, and this stderr's writes fault. Nothing after the fault may allocate, or the
+// thread waits for that lock for ever.
+ssize_t FaultingWrite(void*, const char*, size_t) {
+  KelvuFaultWrite(nullptr);
+  return -1;
+}
+
+KELVU_CHILD_ROLE(fault_holding_the_allocator_lock) {
+  alarm(30);
+  // A process that never had a second thread allocates without the lock.
+  std::thread([] {}).join();
+  CHILD_EXPECT(g_ErrorThreadVar.Init() == 1 && g_ErrorThreadVar.Alloc() == 1);
+  g_ErrorThreadVar.Set(new CError(nullptr, "test", "1", 1, kTestTraceVariable, 0, 't', nullptr, 0));
+  CHILD_EXPECT(CError::OpenTraceFile() == 1);
+  FILE* const t_pFaulting = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, FaultingWrite, nullptr, nullptr});
+  CHILD_EXPECT(t_pFaulting != nullptr && setvbuf(t_pFaulting, nullptr, _IONBF, 0) == 0);
+  FILE* const t_pStderr = stderr;
+  stderr = t_pFaulting;
+  const int32_t t_Result = CExceptionReport::RunGuarded([](void*) { malloc_stats(); }, nullptr);
+  stderr = t_pStderr;
+  // Leaves without freeing anything: the lock stays held.
+  _exit(t_Result == 0 ? 0 : 3);
+}
+
+TEST_F(TraceTest, AFaultWhileTheAllocatorIsLockedIsStillReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no lock that malloc_stats holds while it prints";
+#endif
+  CloseTrace();
+  ChildProcess t_Child;
+  ASSERT_TRUE(t_Child.start("fault_holding_the_allocator_lock"));
+  EXPECT_EQ(t_Child.wait(), 0) << "the child waits for ever without a report reserved in advance";
+  const std::string t_Text = ReadAll(m_Trace);
+  EXPECT_NE(t_Text.find("Exception code: C0000005 ACCESS_VIOLATION\r\n"), std::string::npos) << t_Text;
 }
 
 TEST(CExceptionReportTest, NamesAndSignalCodes) {

@@ -1,5 +1,5 @@
 // Hardware faults inside guarded calls: a fault (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL) raised by the guarded function ends that function and is handed
+// SIGILL, and SIGTRAP for a breakpoint) raised by the guarded function ends that function and is handed
 // back as a record of the signal, the registers and the frames of the call
 // stack, instead of ending the process.
 //
@@ -8,7 +8,8 @@
 // installed before (a Java VM relies on its own), or ends the process with
 // the signal as before. Handlers run on an alternate stack, so a stack
 // overflow is caught too, and they allocate nothing: the record is filled
-// in place and the report is made after the guarded call has been left.
+// in place and the report is made after the guarded call has been left, in
+// room reserved before it.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,8 @@ __attribute__((noinline)) int KelvuFaultDivide(int a_A, int a_B) {
 
 __attribute__((noinline)) void KelvuFaultIllegal() { __asm__ volatile("ud2"); }
 
+__attribute__((noinline)) void KelvuFaultBreakpoint() { __asm__ volatile("int3"); }
+
 __attribute__((noinline)) static void Inner(void (*a_pFunction)(void*), void* a_pArgument) {
   a_pFunction(a_pArgument);
   __asm__ volatile("" ::: "memory");  // keeps this frame from becoming a tail call

@@ -9,6 +9,8 @@ void KelvuFaultWrite(volatile int* a_pAddress);
 int KelvuFaultDivide(int a_A, int a_B);
 // An undefined instruction.
 void KelvuFaultIllegal();
+// A breakpoint instruction (int3).
+void KelvuFaultBreakpoint();
 // Calls a_pFunction(a_pArgument) two frames down, so that a stack walk has
 // frames of this library to find.
 void KelvuFaultNested(void (*a_pFunction)(void*), void* a_pArgument);
