@@ -38,6 +38,7 @@ int OpenDescriptor(const char* a_pPath, uint32_t a_Access, uint32_t a_Share, uin
   const bool t_Write = (a_Access & AFile::kGenericWrite) != 0;
   int t_Flags = O_CLOEXEC | (t_Read && t_Write ? O_RDWR : t_Write ? O_WRONLY : O_RDONLY);
   if (a_Creation == AFile::kCreateAlways || a_Creation == AFile::kOpenAlways) t_Flags |= O_CREAT;
+  if (a_Creation == AFile::kCreateNew) t_Flags |= O_CREAT | O_EXCL;
   // A trace path is opened without waiting: a FIFO put there must not hold
   // the thread until someone reads it.
   if (a_TraceFileMode) t_Flags |= O_NOFOLLOW | O_NONBLOCK;
@@ -159,6 +160,17 @@ int32_t AFile::OpenRead() { return OpenInMode(kModeRead); }
 int32_t AFile::OpenWrite() { return OpenInMode(kModeWrite); }
 int32_t AFile::OpenAppend() { return OpenInMode(kModeAppend); }
 int32_t AFile::OpenReadWrite() { return OpenInMode(kModeReadWrite); }
+
+int32_t AFile::OpenNew() {
+  if (m_Name.IsEmpty()) return 0;
+  if (IsOpen() && !Close()) return 0;
+  uint32_t t_Access = 0, t_Share = 0, t_Creation = 0;
+  GetWriteFlags(t_Access, t_Share, t_Creation);
+  t_Creation = kCreateNew;
+  if (!DoOpen(t_Access, t_Share, t_Creation)) return 0;
+  m_OpenMode = kModeWrite;
+  return 1;
+}
 
 int32_t AFile::CopyOpenState(const AFile& a_Other) {
   if (a_Other.m_OpenMode != kModeRead) return 1;

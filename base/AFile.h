@@ -22,6 +22,7 @@ class AFile {
   static constexpr uint32_t kGenericWrite = 0x40000000u;
   static constexpr uint32_t kShareRead = 1;
   static constexpr uint32_t kShareWrite = 2;
+  static constexpr uint32_t kCreateNew = 1;
   static constexpr uint32_t kCreateAlways = 2;
   static constexpr uint32_t kOpenExisting = 3;
   static constexpr uint32_t kOpenAlways = 4;
@@ -54,6 +55,9 @@ class AFile {
   virtual int32_t OpenWrite();
   virtual int32_t OpenAppend();
   virtual int32_t OpenReadWrite();
+  // For writing a file that this call creates: 0 when the name exists
+  // already, as a file or anything else (a symbolic link too).
+  int32_t OpenNew();
   virtual int32_t CopyOpenState(const AFile& a_Other);
   // Reads up to a_ItemSize * a_Count bytes; a_BytesRead counts bytes. A file
   // that ends first sets the end-of-file flag and still succeeds.

@@ -261,7 +261,8 @@ int32_t CPathUtils::CopyFile(const char* a_pSource, const char* a_pTarget, int32
   AFile t_Out(a_pTarget);
   if (!t_In.OpenRead()) return 0;
   if (a_FailIfExists != 0 && AFile::Exists(a_pTarget)) return 0;
-  if (!t_Out.OpenWrite()) return 0;
+  // Created exclusively: a file made since the check is not overwritten.
+  if (a_FailIfExists != 0 ? !t_Out.OpenNew() : !t_Out.OpenWrite()) return 0;
   char t_Buffer[8192];
   while (t_In.IsOpen() && !t_In.IsEof()) {
     uint32_t t_Read = 0;

@@ -1,6 +1,8 @@
 #include "base/CEPathS.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -231,6 +233,25 @@ TEST_F(CEPathStringDirTest, ExistsAndIsDirectoryLeaveTheCurrentDirectory) {
   EXPECT_EQ(CPathUtils::Stat("none", t_Status), -1);
 }
 
+// Names a file that lstat creates right after it looked at it, as another
+// process could between a look and an open.
+std::string g_MakeAfterLookup;
+
+}  // namespace
+
+extern "C" int lstat(const char* a_pPath, struct stat* a_pStatus) noexcept {
+  using Lstat = int (*)(const char*, struct stat*);
+  static const Lstat s_Real = reinterpret_cast<Lstat>(dlsym(RTLD_NEXT, "lstat"));
+  const int t_Result = s_Real(a_pPath, a_pStatus);
+  if (!g_MakeAfterLookup.empty() && g_MakeAfterLookup == a_pPath) {
+    g_MakeAfterLookup.clear();
+    std::ofstream(a_pPath) << "theirs";
+  }
+  return t_Result;
+}
+
+namespace {
+
 TEST_F(CEPathStringDirTest, CopyFile) {
   std::string t_Data(20000, '\0');
   for (size_t i = 0; i < t_Data.size(); ++i) t_Data[i] = static_cast<char>(i * 7);
@@ -253,6 +274,12 @@ TEST_F(CEPathStringDirTest, CopyFile) {
   EXPECT_EQ(CPathUtils::CopyFile(In("none").c_str(), In("x").c_str(), 0), 0);
   EXPECT_FALSE(fs::exists(In("x")));
   EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("no/dir/x").c_str(), 0), 0);
+  // A file that another process makes just after the copy looked for the
+  // target is not overwritten.
+  g_MakeAfterLookup = In("late");
+  EXPECT_EQ(CPathUtils::CopyFile(In("src").c_str(), In("late").c_str(), 1), 0);
+  EXPECT_TRUE(g_MakeAfterLookup.empty()) << "the copy looked for its target";
+  EXPECT_EQ(Read(In("late")), "theirs");
   // The same file under another name is not emptied.
   fs::create_symlink(In("src"), In("link"));
   EXPECT_EQ(CPathUtils::CopyFile(In("link").c_str(), (m_Root / "." / "src").c_str(), 0), 0);
