@@ -35,9 +35,11 @@ constexpr long kLowSpeedSeconds = 60;
 // The result code for an operation called without a transfer or buffer.
 constexpr int32_t kNoHandle = CURLE_BAD_FUNCTION_ARGUMENT;
 
-// The URL with its user name and password (the part of the authority up to
-// its last '@') replaced by "***". A text without "://" is read from its
-// start, since libcurl takes such a text as an http URL.
+// The URL as a trace shows it: user name and password (the part of the
+// authority up to its last '@') as "***", and so every value of the query
+// and the fragment, which carry tokens as often as not ("?a=***&***#***").
+// A text without "://" is read from its start, since libcurl takes such a
+// text as an http URL.
 CEString UrlForTrace(const char* a_pUrl) {
   if (a_pUrl == nullptr) return "(null)";
   std::string t_Url = a_pUrl;
@@ -46,7 +48,24 @@ CEString UrlForTrace(const char* a_pUrl) {
   const size_t t_End = std::min(t_Url.find_first_of("/?#", t_Start), t_Url.size());
   const size_t t_At = t_End > t_Start ? t_Url.rfind('@', t_End - 1) : std::string::npos;
   if (t_At != std::string::npos && t_At >= t_Start) t_Url.replace(t_Start, t_At - t_Start, "***");
-  return t_Url.c_str();
+  const size_t t_Query = t_Url.find_first_of("?#", t_Start);
+  if (t_Query == std::string::npos) return t_Url.c_str();
+  std::string t_Shown = t_Url.substr(0, t_Query);
+  const size_t t_Fragment = std::min(t_Url.find('#', t_Query), t_Url.size());
+  if (t_Url[t_Query] == '?') {
+    t_Shown += '?';
+    for (size_t t_Pair = t_Query + 1; t_Pair < t_Fragment;) {
+      const size_t t_PairEnd = std::min(t_Url.find('&', t_Pair), t_Fragment);
+      const size_t t_Equals = t_Url.find('=', t_Pair);
+      if (t_Pair != t_Query + 1) t_Shown += '&';
+      const size_t t_Value = t_Equals < t_PairEnd ? t_Equals + 1 : t_Pair;
+      t_Shown.append(t_Url, t_Pair, t_Value - t_Pair);
+      if (t_PairEnd > t_Value) t_Shown += "***";
+      t_Pair = t_PairEnd + 1;
+    }
+  }
+  if (t_Fragment < t_Url.size()) t_Shown += "#***";
+  return t_Shown.c_str();
 }
 
 bool IsHttpScheme(const char* a_pScheme) {

@@ -422,7 +422,7 @@ TEST_F(CUrlDownloadTest, ASecondDownloadOnTheSameObjectFindsTheRootClosed) {
   EXPECT_NE(Trace().find("ZUBpInternetOpenUrl - Fehler: 43"), std::string::npos);
 }
 
-TEST_F(CUrlDownloadTest, UserNameAndPasswordNeverReachTheTrace) {
+TEST_F(CUrlDownloadTest, UserNameAndPasswordAndQueryValuesNeverReachTheTrace) {
   const std::string t_Authority = "alice:s3cret@127.0.0.1:" + std::to_string(m_Server.Port());
   EXPECT_EQ(CUrlDownload::IsUrl(("http://" + t_Authority + "/big").c_str()), 1);
   {
@@ -433,16 +433,23 @@ TEST_F(CUrlDownloadTest, UserNameAndPasswordNeverReachTheTrace) {
   {
     CUrlDownload t_Download;
     CEString t_Name;
-    EXPECT_EQ(t_Download.Download(("http://" + t_Authority + "/missing").c_str(), t_Name), 0);
+    EXPECT_EQ(t_Download.Download(("http://" + t_Authority + "/missing?token=t0ken&k3y&=v4lue#fr4g").c_str(), t_Name),
+              0);
   }
   // The credentials did reach the server.
   EXPECT_NE(m_Server.Requests().at(0).find("Authorization: Basic "), std::string::npos);
   const std::string t_Trace = Trace();
   EXPECT_EQ(t_Trace.find("s3cret"), std::string::npos) << t_Trace;
   EXPECT_EQ(t_Trace.find("alice"), std::string::npos) << t_Trace;
-  EXPECT_NE(t_Trace.find("http://***@127.0.0.1:" + std::to_string(m_Server.Port()) + "/missing: the server answered"),
+  for (const char* t_pSecret : {"t0ken", "k3y", "v4lue", "fr4g"}) {
+    EXPECT_EQ(t_Trace.find(t_pSecret), std::string::npos) << t_pSecret << "\n" << t_Trace;
+  }
+  EXPECT_NE(t_Trace.find("http://***@127.0.0.1:" + std::to_string(m_Server.Port()) +
+                         "/missing?token=***&***&=***#***: the server answered"),
             std::string::npos)
       << t_Trace;
+  EXPECT_STREQ(CUrlDownload::TraceText("https://h/p?#"), "https://h/p?#***");
+  EXPECT_STREQ(CUrlDownload::TraceText("https://h/p?a=&&b=2"), "https://h/p?a=&&b=***");
 }
 
 TEST_F(CUrlDownloadTest, WithoutATemporaryFileNothingIsFetched) {

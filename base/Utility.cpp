@@ -139,7 +139,10 @@ CEString FindWorkSpaceFile(const char* a_pList, const char* a_pName) {
     return CEString(a_pName);
   }
   if (!t_HasList) {
-    CError::Info("FindWorkSpaceFile, no Workspace set, Returnvalue: %s", a_pName);
+    // The name may be a URL, whose secrets stay out of the trace.
+    CError::Info("FindWorkSpaceFile, no Workspace set, Returnvalue: %s",
+                 std::strstr(a_pName, "://") != nullptr ? static_cast<const char*>(CUrlDownload::TraceText(a_pName))
+                                                        : a_pName);
     return CEString(a_pName);
   }
   if (CUrlDownload::IsUrl(a_pName)) {

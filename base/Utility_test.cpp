@@ -270,8 +270,9 @@ TEST_F(WorkSpaceTest, NamesThatAreNotSearched) {
     const char* m_pName;
     const char* m_pLine;
   } t_Cases[] = {
-      {"", "x.txt", "FindWorkSpaceFile, no Workspace set, Returnvalue: x.txt"},
-      {"/w", "https://user:secret@host/x.pdf", "FindWorkSpaceFile: URLFile detected: https://***@host/x.pdf"},
+      {"", "https://user:secret@host/x.pdf?t=1",
+       "FindWorkSpaceFile, no Workspace set, Returnvalue: https://***@host/x.pdf?t=***"},
+      {"/w", "https://user:secret@host/x.pdf?t=1", "FindWorkSpaceFile: URLFile detected: https://***@host/x.pdf?t=***"},
       {"/w", "C:\\x.txt", "FindWorkSpaceFile: Drive in given Path detected: C:\\x.txt"},
       {"/w", "/abs/x.txt", "FindWorkSpaceFile: Root detected: /abs/x.txt"},
       {"/w", "\\abs\\x.txt", "FindWorkSpaceFile: Root detected: \\abs\\x.txt"},
@@ -283,7 +284,7 @@ TEST_F(WorkSpaceTest, NamesThatAreNotSearched) {
   // IsUrl writes its own line before the search's.
   ASSERT_EQ(t_Lines.size(), 8u);
   EXPECT_EQ(t_Lines[0], t_Cases[0].m_pLine);
-  EXPECT_EQ(t_Lines[1], "HTML: Internet File https://***@host/x.pdf");
+  EXPECT_EQ(t_Lines[1], "HTML: Internet File https://***@host/x.pdf?t=***");
   for (int t_i = 1; t_i < 5; ++t_i) EXPECT_EQ(t_Lines[static_cast<size_t>(t_i + 1)], t_Cases[t_i].m_pLine);
   EXPECT_EQ(t_Lines[6].rfind("FindWorkSpaceFile not used 0x", 0), 0u) << t_Lines[6];
   EXPECT_EQ(t_Lines[7], "FindWorkSpaceFile not used (nil), (nil)");
