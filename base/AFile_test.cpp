@@ -360,6 +360,29 @@ TEST_F(AFileTest, ReadTextTellsWhetherTheLineIsComplete) {
   EXPECT_EQ(t_Big[0], '\0');
 }
 
+// A line read from a FIFO cannot give back what was read past its end: the
+// move back fails with error 121, the first line is still there, and the
+// rest of what that read took is lost.
+TEST_F(AFileTest, ReadLineOnAFileThatCannotSeekLosesTheRestOfItsRead) {
+  const std::string t_Path = PathOf("fifo");
+  ASSERT_EQ(mkfifo(t_Path.c_str(), 0600), 0);
+  std::thread t_Writer([&] { WriteAll(t_Path, "a\nb\n"); });
+  AFile t_File(t_Path.c_str());
+  ASSERT_EQ(t_File.OpenRead(), 1);
+  t_Writer.join();
+  NewLines();
+  char t_Buffer[100];
+  EXPECT_EQ(t_File.ReadLine(t_Buffer, sizeof t_Buffer), 0);
+  EXPECT_STREQ(t_Buffer, "a\n");
+  EXPECT_EQ(TakeError(), 121);
+  const std::vector<std::string> t_Lines = NewLines();
+  ASSERT_FALSE(t_Lines.empty());
+  EXPECT_EQ(t_Lines[0], "Cannot search through the file " + t_Path + ": Illegal seek");
+  EXPECT_EQ(t_File.ReadLine(t_Buffer, sizeof t_Buffer), 1);
+  EXPECT_STREQ(t_Buffer, "") << "b was lost";
+  EXPECT_EQ(t_File.IsEof(), 1);
+}
+
 TEST(CPasswdFileTest, FieldsBetweenColons) {
   const struct {
     int32_t index;

@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Longer than any full path MakeAbsolute gives.
+constexpr size_t kMaxPathText = 4096;
+
 std::string Text(const CEString& a_String) {
   const char* t_p = a_String;
   return t_p == nullptr ? std::string() : std::string(t_p, a_String.GetLength());
@@ -328,6 +331,29 @@ TEST_F(CEPathStringDirTest, WorkingDirectories) {
   CEPathString t_Relative("x/../y/./z");
   EXPECT_EQ(t_Relative.MakeAbsolute(), 1);
   EXPECT_EQ(Text(t_Relative), In("a/b/y/z"));
+  // ".." above the root stays at the root, from an absolute path or from
+  // the current directory alike.
+  std::string t_Climb;
+  for (int t_i = 0; t_i < 100; ++t_i) t_Climb += "../";
+  const struct {
+    std::string path;
+    const char* full;
+  } t_Cases[] = {
+      {"/../x", "/x"},
+      {"/a/../../b/..", "/"},
+      {"\\a\\..\\b\\.\\c", "/b/c"},
+      {"/a//b", "/a/b"},
+      {t_Climb + "x", "/x"},
+  };
+  for (const auto& t_Case : t_Cases) {
+    CEPathString t_Path(t_Case.path.c_str());
+    EXPECT_EQ(t_Path.MakeAbsolute(), 1) << t_Case.path;
+    EXPECT_EQ(Text(t_Path), t_Case.full) << t_Case.path;
+  }
+  const std::string t_Long = "/" + std::string(kMaxPathText, 'x');
+  CEPathString t_TooLong(t_Long.c_str());
+  EXPECT_EQ(t_TooLong.MakeAbsolute(), 0);
+  EXPECT_EQ(Text(t_TooLong), t_Long) << "a full path that would not fit leaves the text";
   EXPECT_EQ(Text(CPathUtils::GetModulePath()).back(), '/');
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST(ErrorMessagesTest, TextsAreTheBytesOfTheirRows) {
   EXPECT_STREQ(GetErrorMessageTable(ErrorLanguage::kEnglish)[17], "17::No access to tracefile");
 }
 
-// Both tables: the row counts, ascending unique numbers, and the same
-// numbers apart from 920, which only the English table has.
+// Both tables: the row counts, ascending unique numbers, and the numbers
+// themselves; 920 is the English table's alone.
 TEST(ErrorMessagesTest, TablesHaveTheirRowsInAscendingOrder) {
   EXPECT_EQ(GetErrorMessageCount(ErrorLanguage::kGerman), 414);
   EXPECT_EQ(GetErrorMessageCount(ErrorLanguage::kEnglish), 415);
@@ -73,10 +74,20 @@ TEST(ErrorMessagesTest, TablesHaveTheirRowsInAscendingOrder) {
     }
     EXPECT_EQ(t_Count, GetErrorMessageCount(t_Language));
   }
-  std::set<int> t_German = t_Numbers[static_cast<int>(ErrorLanguage::kGerman)];
-  t_German.insert(920);
-  EXPECT_EQ(t_German, t_Numbers[static_cast<int>(ErrorLanguage::kEnglish)]);
-  EXPECT_EQ(*t_German.rbegin(), 2000);
+  // The numbers the product family shares, as ranges of consecutive rows.
+  constexpr std::pair<int, int> kRanges[] = {
+      {0, 25},    {27, 121},  {123, 145}, {147, 176}, {181, 206},   {250, 256},   {260, 274},
+      {300, 303}, {305, 338}, {340, 349}, {401, 407}, {409, 411},   {451, 451},   {500, 515},
+      {600, 606}, {650, 682}, {691, 702}, {750, 761}, {764, 765},   {851, 870},   {872, 885},
+      {890, 890}, {910, 922}, {924, 924}, {926, 926}, {1000, 1000}, {2000, 2000},
+  };
+  std::set<int> t_Expected;
+  for (const auto& [t_First, t_Last] : kRanges) {
+    for (int t_Number = t_First; t_Number <= t_Last; ++t_Number) t_Expected.insert(t_Number);
+  }
+  EXPECT_EQ(t_Numbers[static_cast<int>(ErrorLanguage::kEnglish)], t_Expected);
+  t_Expected.erase(920);
+  EXPECT_EQ(t_Numbers[static_cast<int>(ErrorLanguage::kGerman)], t_Expected);
 }
 
 TEST(ErrorMessagesTest, LanguageComesFromTheNameOrTheEnvironment) {
