@@ -7,6 +7,7 @@
 #include <cairo-ps.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "renderer/context/VectorDrawingContext.h"
 #include "renderer/include/ZubRendererPrinter.h"
@@ -21,6 +22,12 @@ cairo_status_t WriteToStream(void* a_pStream, const unsigned char* a_pData, unsi
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An option is never taken for a file name.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool t_Help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    std::fprintf(stderr, "usage: %s [<file>]   (without a file: to standard output)\n", argv[0]);
+    return t_Help ? 0 : 2;
+  }
   FILE* t_pStream = argc > 1 ? std::fopen(argv[1], "wb") : stdout;
   if (t_pStream == nullptr) {
     std::perror(argv[1]);

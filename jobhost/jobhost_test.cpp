@@ -166,6 +166,23 @@ TEST_F(JobHostTest, ALoggingDirectoryTooLongForThePathEndsTheStart) {
   EXPECT_NE(host.ErrorOutput().find("logging directory too long"), std::string::npos) << host.ErrorOutput();
 }
 
+const char kUsage[] = "usage: jobhost <queue name> <server threads> <message max size>";
+
+// Without a logging directory and with none in the working directory, so
+// that standard error is the only place that can say how to start it.
+TEST_F(JobHostTest, AsksForHelpOrGivenTooFewArgumentsItPrintsItsUsageWithoutLogging) {
+  const struct {
+    std::vector<std::string> arguments;
+    int code;
+  } cases[] = {{{"--help"}, 0}, {{"-h"}, 0}, {{client.Name(), "2"}, -1}};
+  for (const auto& c : cases) {
+    JobHostProcess started;
+    ASSERT_TRUE(started.Start(c.arguments, "/"));
+    EXPECT_EQ(started.WaitForExit(10s), c.code) << c.arguments[0];
+    EXPECT_EQ(started.ErrorOutput().rfind(kUsage, 0), 0u) << started.ErrorOutput();
+  }
+}
+
 // A bad command line ends the start with -1 and one line that says what is
 // wrong, before the queue is opened. Logging comes from the working
 // directory: without a fifth argument the library and its configuration are
@@ -185,6 +202,7 @@ TEST_P(BadCommandLineTest, EndsWithMinusOneBeforeOpeningTheQueue) {
   EXPECT_EQ(host.WaitForExit(10s), -1);
   EXPECT_TRUE(HasServerLine(GetParam().line)) << testing::PrintToString(log.Lines());
   EXPECT_FALSE(HasServerLine("Opened MQ"));
+  EXPECT_EQ(host.ErrorOutput().rfind(kUsage, 0), 0u) << host.ErrorOutput();
 }
 
 const char kMissing[] = "Missing arguments MQ name, number of server threads, message max size";

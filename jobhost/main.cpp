@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "jobhost/ClientWatch.h"
@@ -62,7 +63,14 @@ bool StartLogging(int a_Argc, char** a_ppArgv) {
   return true;
 }
 
-bool ReadCommandLine(int a_Argc, char** a_ppArgv, Settings* a_pSettings) {
+constexpr char kUsage[] =
+    "usage: jobhost <queue name> <server threads> <message max size> [<unused> [<logging directory>/]]\n";
+
+bool AsksForHelp(int a_Argc, char** a_ppArgv) {
+  return a_Argc == 2 && (std::strcmp(a_ppArgv[1], "--help") == 0 || std::strcmp(a_ppArgv[1], "-h") == 0);
+}
+
+bool ReadArguments(int a_Argc, char** a_ppArgv, Settings* a_pSettings) {
   if (a_Argc < 4) {
     LogError("Missing arguments MQ name, number of server threads, message max size");
     return false;
@@ -86,6 +94,13 @@ bool ReadCommandLine(int a_Argc, char** a_ppArgv, Settings* a_pSettings) {
     return false;
   }
   return true;
+}
+
+// The log may be off, so what is wrong also goes to standard error.
+bool ReadCommandLine(int a_Argc, char** a_ppArgv, Settings* a_pSettings) {
+  if (ReadArguments(a_Argc, a_ppArgv, a_pSettings)) return true;
+  std::fputs(kUsage, stderr);
+  return false;
 }
 
 bool OpenQueue(const Settings& a_Settings) {
@@ -181,6 +196,10 @@ void ServeRequests(MessageFrame* a_pFrame) {
 }
 
 int Run(int a_Argc, char** a_ppArgv) {
+  if (AsksForHelp(a_Argc, a_ppArgv)) {
+    std::fputs(kUsage, stderr);
+    return 0;
+  }
   g_handleManager = new (std::nothrow) CHandleManager(0);
   if (!StartLogging(a_Argc, a_ppArgv)) return kStartFailed;
   Settings t_Settings;

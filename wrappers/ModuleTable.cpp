@@ -83,7 +83,7 @@ bool LoadZubModule(const char* a_pFileName, platform::LibraryHandle* a_pModule) 
       return false;
     }
     platform::LibraryHandle module = platform::OpenLibrary(path.c_str());
-    if (module == nullptr) LogDetail("LoadZubModule: %s", platform::LastLibraryError().c_str());
+    if (module == nullptr) LogError("LoadZubModule: %s", platform::LastLibraryError().c_str());
     *a_pModule = module;
     LogTrace("LoadZubModule(path=\"%s\",a_hMod=0x%" PRIxPTR ")", path.c_str(), Address(module));
     return module != nullptr;

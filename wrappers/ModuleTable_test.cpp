@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,13 @@ TEST_F(LoaderTest, AMissingLibraryFailsAndIsTriedAgain) {
   EXPECT_EQ(module, nullptr);
   const std::string line = "LoadZubModule(path=\"" + ModuleFixtureDirectory() + "zubmrg32.dll\",a_hMod=0x0)";
   EXPECT_TRUE(log.Contains(line)) << line;
+  // The loader's own reason, at a level that a log of failures shows.
+  const std::string reason =
+      "ERROR LoadZubModule: " + ModuleFixtureDirectory() + "zubmrg32.dll: cannot open shared object file";
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(reason) != std::string::npos; }))
+      << testing::PrintToString(lines);
   log.Clear();
   EXPECT_FALSE(CWrapper::LoadModule("merge", &module));
   EXPECT_TRUE(log.Contains(line));
