@@ -40,7 +40,7 @@ bool JobHostProcess::Start(const std::vector<std::string>& a_Arguments, const st
   if (m_Pid > 0) return false;
   m_ExitCode.reset();
   m_ErrorPath = "/tmp/jobhost-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++g_processCounter);
-  const std::string program = ProgramPath();
+  const std::string& program = m_Program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : a_Arguments) argv.push_back(const_cast<char*>(argument.c_str()));

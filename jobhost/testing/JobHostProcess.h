@@ -6,13 +6,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jobhost_testing {
 
 class JobHostProcess {
  public:
-  JobHostProcess() = default;
+  // Runs a_Program, the job host beside the test binary unless given.
+  explicit JobHostProcess(std::string a_Program = ProgramPath()) : m_Program(std::move(a_Program)) {}
   // A host that still runs is killed and reaped.
   ~JobHostProcess();
   JobHostProcess(const JobHostProcess&) = delete;
@@ -35,6 +37,7 @@ class JobHostProcess {
   std::string ErrorOutput() const;
 
  private:
+  std::string m_Program;
   pid_t m_Pid = -1;
   std::optional<int> m_ExitCode;
   std::string m_ErrorPath;

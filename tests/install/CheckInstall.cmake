@@ -3,7 +3,7 @@
 # control export every stand-in carries) and no other test fixture.
 #
 #   cmake -DBUILD=<build> -DPREFIX=<empty directory> -DEXPECTED=<file;...> -DSTANDINS=<name;...>
-#         [-DHEADERS=<directory of public headers, with '/'>] -P CheckInstall.cmake
+#         [-DDIRECTORIES=<directory whose files may all be installed, with '/';...>] -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -28,8 +28,14 @@ foreach(file IN LISTS installed)
   if(control)
     message(FATAL_ERROR "a stand-in was installed: ${file}")
   endif()
-  string(FIND "${file}" "${HEADERS}" header)
-  if(NOT file IN_LIST EXPECTED AND NOT (HEADERS AND header EQUAL 0))
+  set(allowed FALSE)
+  foreach(directory IN LISTS DIRECTORIES)
+    string(FIND "${file}" "${directory}" at)
+    if(at EQUAL 0)
+      set(allowed TRUE)
+    endif()
+  endforeach()
+  if(NOT file IN_LIST EXPECTED AND NOT allowed)
     message(FATAL_ERROR "installed beyond the deliverables: ${file}")
   endif()
 endforeach()
