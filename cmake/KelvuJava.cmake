@@ -29,8 +29,8 @@ if(KELVU_TESTS)
   find_jar(KELVU_HAMCREST_JAR NAMES hamcrest-core hamcrest PATHS /usr/share/java REQUIRED)
 endif()
 
-set(KELVU_JAVA_DIR ${CMAKE_BINARY_DIR}/java)
-set(KELVU_INPROCESS_LIBRARY_PATH ${KELVU_STANDIN_DIR}:${CMAKE_BINARY_DIR}/bin)
+set(KELVU_JAVA_DIR ${PROJECT_BINARY_DIR}/java)
+set(KELVU_INPROCESS_LIBRARY_PATH ${KELVU_STANDIN_DIR}:${PROJECT_BINARY_DIR}/bin)
 
 function(kelvu_java_jar name)
   cmake_parse_arguments(J "" "" "SOURCES;DEPENDS" ${ARGN})
@@ -48,7 +48,7 @@ function(kelvu_java_test name)
   endif()
   cmake_parse_arguments(T "" "CLASS;LIBRARY_PATH;TIMEOUT" "CLASSPATH;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_LIBRARY_PATH)
-    set(T_LIBRARY_PATH ${CMAKE_BINARY_DIR}/bin)
+    set(T_LIBRARY_PATH ${PROJECT_BINARY_DIR}/bin)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -59,7 +59,7 @@ function(kelvu_java_test name)
   add_test(NAME ${name}
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${T_LIBRARY_PATH}
             -cp ${classpath} org.junit.runner.JUnitCore ${T_CLASS}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES
     LABELS "java;${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}

@@ -31,6 +31,6 @@ function(kelvu_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin
     PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
 endfunction()

@@ -5,12 +5,7 @@
 #   cmake -DBUILD=<build> -DPREFIX=<empty directory> -DEXPECTED=<file;...> -DSTANDINS=<name;...>
 #         [-DDIRECTORIES=<directory whose files may all be installed, with '/';...>] -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
-  RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallPrefix.cmake)
 
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
