@@ -4,17 +4,13 @@
 
 template <typename Call>
 auto CallbackRelay::Relay(const char* a_pOperation, Call a_Call) {
-  // Ended also when the call's result is on its way.
-  struct Call_ {
-    CallbackRelay& relay;
+  // Also after a call whose result is still to be returned.
+  struct Ending {
+    ZubRendererImpl& owner;
     const char* operation;
     size_t recordings;
-    ~Call_() {
-      --relay.m_Calls;
-      relay.m_Owner.endRecordingsLeftOpen(recordings, operation);
-    }
-  } t_Call{*this, a_pOperation, m_Owner.openRecordings()};
-  ++m_Calls;
+    ~Ending() { owner.endRecordingsLeftOpen(recordings, operation); }
+  } t_Ending{m_Owner, a_pOperation, m_Owner.openRecordings()};
   return a_Call(*m_pTarget);
 }
 

@@ -1,7 +1,7 @@
-// The caller's resource callback as the renderer object calls it. While a
-// call runs, the renderer counts it; when it returns, recordings that the
-// call started and left open are ended, since the renderer would otherwise
-// record every later operation into a panel that may be gone by then.
+// The caller's resource callback as the renderer object calls it: when a
+// call returns, recordings that it started and left open are ended, since
+// the renderer would otherwise record every later operation into a panel
+// that its cache may have let go by then.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,6 @@ class CallbackRelay final : public ZubRendererResourceCallback {
 
   void setTarget(ZubRendererResourceCallback* a_pTarget) { m_pTarget = a_pTarget; }
   ZubRendererResourceCallback* target() const { return m_pTarget; }
-  // Whether a call of the caller's callback is under way.
-  bool calling() const { return m_Calls > 0; }
 
   void loadFont(uintptr_t a_Font, ZubRendererFontResource* a_pFont) override;
   void loadPanel(uintptr_t a_Panel, ZubRendererPanelResource* a_pPanel) override;
@@ -41,5 +39,4 @@ class CallbackRelay final : public ZubRendererResourceCallback {
 
   ZubRendererImpl& m_Owner;
   ZubRendererResourceCallback* m_pTarget = nullptr;
-  int32_t m_Calls = 0;
 };
