@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "platform/SystemError.h"
 #include "tests/logging/LogCapture.h"
+#include "transport/SharedMemory.h"
 #include "transport/Semaphore.h"
 #include "transport/TestProcess.h"
 
@@ -111,6 +114,35 @@ TEST_F(MutexTest, UnusableMutexFails) {
   EXPECT_FALSE(mutex.unlock());
   EXPECT_FALSE(mutex.create("a/b", false));
   EXPECT_FALSE(mutex.isCreated());
+}
+
+// A refusal that no system call reported still logs its cause, never the
+// "Success" of an errno that nothing set.
+TEST_F(MutexTest, RefusedNamesAndForeignObjectsLogTheirCause) {
+  const std::string foreign = UniqueObjectName("foreign");
+  SharedMemory small;
+  bool created = false;
+  ASSERT_TRUE(small.create(foreign.c_str(), 8, created) && created);
+  const std::string tooLong(300, 'x');
+  struct Refusal {
+    const char* name;
+    int error;
+  };
+  for (const Refusal& refusal : {Refusal{"a/b", EINVAL}, Refusal{tooLong.c_str(), ENAMETOOLONG},
+                                 Refusal{foreign.c_str(), EINVAL}}) {
+    SCOPED_TRACE(refusal.name);
+    testlog::LogCapture log;
+    const std::string cause = ": " + platform::SystemErrorText(refusal.error);
+    errno = 0;
+    Mutex mutex;
+    EXPECT_FALSE(mutex.create(refusal.name, false));
+    EXPECT_TRUE(log.Contains("Mutex::create(): couldn't create mutex" + cause)) << testing::PrintToString(log.Messages());
+    errno = 0;
+    Semaphore semaphore;
+    EXPECT_FALSE(semaphore.open(refusal.name, 0, 1));
+    EXPECT_TRUE(log.Contains("Semaphore::open(): couldn't open semaphore" + cause))
+        << testing::PrintToString(log.Messages());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "transport/SharedObject.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -38,6 +39,7 @@ void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* 
   if (memory.getSize() < kObjectOffset + objectSize) {
     LogError("%s: %s is not an object of this kind", operation, name);
     memory.close();
+    errno = EINVAL;
     return nullptr;
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -46,6 +48,7 @@ void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* 
   }
   LogError("%s: %s was never made ready by its creator", operation, name);
   memory.close();
+  errno = ETIMEDOUT;
   return nullptr;
 }
 

@@ -11,7 +11,7 @@
 // it ready; an opener waits a moment for that mark. The object keeps only its
 // view, no descriptor. Returns the object's address, or null after one log
 // line that begins with `operation` (none for a missing object that was
-// only to be opened: errno is then ENOENT).
+// only to be opened: errno is then ENOENT); errno then holds the cause.
 void* OpenSharedObject(SharedMemory& memory, const char* operation, const char* name, size_t objectSize,
                        bool (*initialise)(void* object, void* context), void* context, bool existingOnly,
                        bool& created);
