@@ -29,7 +29,8 @@
 //                 32-bit offsets and the semaphore limit allow must be refused
 // Bit 7 of a queue-and-type byte picks the second queue (when it is open),
 // bits 0-2 the type from kTypes. Plain receives never wait, and an input
-// sends at most n messages, so that no plain send waits for a free block.
+// sends at most n messages, none once a scribble has left no free block, so
+// that no plain send waits for a free block.
 // Until the first write into the mapping every answer is checked against a
 // model of the queue (per type, oldest first), and after every death and at
 // the end of the input the queue must account for every block and count and
@@ -140,6 +141,8 @@ struct Run {
     const Outgoing out = ReadOutgoing(a_Input);
     const Scribble scribble = a_ScribbleWhileFilling ? ReadScribble(a_Input, 4) : Scribble{0, {}};
     if (sends == n) return;
+    // A scribbled free list can make the queue full: a send would wait.
+    if (!intact && creator.census().free == 0) return;
     ++sends;
     const bool sent = SendOut(Pick(out.choice), out, a_ScribbleWhileFilling ? &scribble : nullptr);
     if (!intact) return;

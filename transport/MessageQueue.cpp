@@ -26,21 +26,19 @@ constexpr uint32_t kNext = 0;
 constexpr uint32_t kSize = 4;
 constexpr uint32_t kType = 8;
 constexpr uint32_t kBlockHeader = 12;
-// The owner and state words of a block: the state in the low byte, the
-// receiver semaphore of its type above it.
+// The owner and state words of a block: the state in the low byte, for a
+// block being filled the receiver semaphore of its type above it.
 constexpr uint32_t kOwner = 0;
 constexpr uint32_t kState = 4;
 enum BlockState : uint32_t {
-  kFree = 0,      // on the free list
-  kFilling = 1,   // taken off the free list by its owner; its counter unit is counted
-  kUnposted = 2,  // queued by its owner, whose receiver semaphore count is not yet given
-  kQueued = 3,    // on the queued list
-  kReading = 4,   // taken off the queued list by its owner
+  kFree = 0,     // on the free list
+  kFilling = 1,  // taken off the free list by its owner; its counter unit is counted
+  kQueued = 3,   // on the queued list, or being linked into it under the message mutex
+  kReading = 4,  // taken off the queued list by its owner
 };
 // The phase word of a receiver semaphore's waiter.
 enum WaiterPhase : uint32_t {
-  kWaiting = 1,  // its counter unit is taken, not yet the semaphore count
-  kTaken = 2,    // the semaphore count too; the message is still queued
+  kWaiting = 1,  // its counter unit is taken; it sleeps, or is about to, until its semaphore rings
 };
 // A sender that waits this long for a free block looks for blocks of dead processes.
 constexpr int32_t kReclaimMilliseconds = 200;
@@ -113,26 +111,40 @@ void MessageQueue::initFreeList() {
   std::memset(header + recovery, 0, 16 * static_cast<size_t>(maxMessageNumber));
 }
 
+// Owner and state (or phase) are written as one word, so that a process that
+// dies meanwhile leaves either the old pair or the new one: a block in flight
+// always names its owner.
+void MessageQueue::storePair(uint32_t offset, uint32_t owner, uint32_t state) {
+  std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(header + offset))
+      .store(uint64_t{state} << 32 | owner, std::memory_order_relaxed);
+}
+
 void MessageQueue::setBlockState(uint32_t block, uint32_t owner, uint32_t state) {
-  store(blockEntry(block) + kOwner, owner);
-  store(blockEntry(block) + kState, state);
+  storePair(blockEntry(block), owner, state);
 }
 
 void MessageQueue::setWaiter(uint32_t index, uint32_t owner, uint32_t phase) {
-  store(waiterEntry(index) + kOwner, owner);
-  // Written without the mutex once the semaphore count is taken: reclaim
-  // reads it under the mutex.
-  std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(header + waiterEntry(index) + kState))
-      .store(phase, std::memory_order_release);
+  storePair(waiterEntry(index), owner, phase);
 }
 
-// Under the message mutex: the block joins the free list and its count the
-// writer semaphore (given under the mutex, with the state that says so).
+uint32_t MessageQueue::waiterOf(uint32_t index) const {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(header + waiterEntry(index) + kOwner))
+      .load(std::memory_order_relaxed);
+}
+
+// Under the message mutex: the block joins the free list, and a sender that
+// sleeps for a free block is woken.
 bool MessageQueue::freeBlock(uint32_t block) {
   store(block + kNext, load(kFirstFree));
   store(kFirstFree, block);
   setBlockState(block, 0, kFree);
-  return semaphores[0].release(1);
+  return semaphores[0].ring();
+}
+
+// Under the message mutex, once a message of the type bound to `index` is
+// queued: its receiver, if one sleeps, is woken.
+bool MessageQueue::wakeReceiver(uint32_t index) {
+  return waiterOf(index) == 0 || (openSemaphoreLocked(index) && semaphores[index].ring());
 }
 
 // The semaphore array is shared by the threads of this process; connectSemaphore
@@ -225,7 +237,7 @@ bool MessageQueue::openSemaphore(uint32_t index) {
   Semaphore& semaphore = semaphores[index];
   if (semaphore.isOpen()) return true;
   const auto n = static_cast<int32_t>(maxMessageNumber);
-  if (creator ? !semaphore.open(semaphoreName(index), index == 0 ? n : 0, n)
+  if (creator ? !semaphore.open(semaphoreName(index), 0, n)
               : !semaphore.openExisting(semaphoreName(index))) {
     if (!creator) {
       LogError("MessageQueue::openSemaphore(): there is no semaphore %s to open",
@@ -296,6 +308,14 @@ uint32_t MessageQueue::connectSemaphore(int32_t type) {
   return index;
 }
 
+// Under the message mutex: changes counter `index` by `delta` and unbinds its
+// type when the type is idle: nothing of it queued or being filled, and no
+// receive waiting for it (a waiting receive and a message being filled cancel
+// in the counter, and neither may lose the binding).
+void MessageQueue::releaseIfIdle(uint32_t index, int32_t delta) {
+  if (addToCounter(index, delta) == 0 && waiterOf(index) == 0) disconnectSemaphore(index);
+}
+
 void MessageQueue::disconnectSemaphore(uint32_t index) {
   if (mappingMutex.acquire() == Mutex::kFailed) return;
   storeMapping(index - 1, 0);
@@ -310,68 +330,63 @@ bool MessageQueue::lockMessages() {
   return true;
 }
 
-// Under the message mutex, which a process left in the middle of an update:
-// the queued list is what can be walked from its head, through blocks that
-// are queued by their state, each once; a block queued by its state but not
-// reached was being linked and goes to the end; every free block by its
-// state forms the free list anew. Then what the dead held is given back and
-// the counters are counted again.
+// Under the message mutex, which a process left in the middle of an update.
+// The block states are the truth: the queued list keeps the blocks queued by
+// their state in the order it reaches them (each once), and gains those it
+// does not reach (the one being linked); every free block by its state forms
+// the free list anew. Then what the dead held is given back, the counters are
+// counted again, and every sleeper is woken to look for itself, since the dead
+// holder may have been about to wake it.
 void MessageQueue::repairLists() {
   const uint32_t n = maxMessageNumber;
   std::vector<uint8_t> linked(n, 0);
-  const auto queuedByState = [this](uint32_t block) {
-    const uint32_t state = load(blockEntry(block) + kState) & 0xFF;
-    return state == kQueued || state == kUnposted;
-  };
+  const auto stateOf = [this](uint32_t block) { return load(blockEntry(block) + kState) & 0xFF; };
   uint32_t last = 0;
-  uint32_t block = load(kHead);
-  while (block != 0 && validBlock("repair", block) && linked[(block - firstBlock) / blockSize] == 0 &&
-         queuedByState(block)) {
-    linked[(block - firstBlock) / blockSize] = 1;
+  const auto append = [&](uint32_t block) {
+    store(block + kNext, 0);
+    store(last == 0 ? kHead : last + kNext, block);
     last = block;
-    block = load(block + kNext);
-  }
-  if (last == 0) {
-    store(kHead, 0);
-  } else {
-    store(last + kNext, 0);
+  };
+  uint32_t block = load(kHead);
+  store(kHead, 0);
+  for (uint32_t steps = 0; block != 0 && steps < n && validBlock("repair", block); ++steps) {
+    const uint32_t next = load(block + kNext);
+    const uint32_t index = (block - firstBlock) / blockSize;
+    if (linked[index] != 0) break;
+    if (stateOf(block) == kQueued) {
+      linked[index] = 1;
+      append(block);
+    }
+    block = next;
   }
   uint32_t firstFree = 0;
   uint32_t lastFree = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t candidate = firstBlock + i * blockSize;
     if (linked[i] != 0) continue;
-    const uint32_t state = load(blockEntry(candidate) + kState) & 0xFF;
-    if (state == kQueued || state == kUnposted) {
-      store(candidate + kNext, 0);
-      if (last == 0) {
-        store(kHead, candidate);
-      } else {
-        store(last + kNext, candidate);
-      }
-      last = candidate;
+    const uint32_t state = stateOf(candidate);
+    if (state == kQueued) {
+      append(candidate);
     } else if (state != kFilling && state != kReading) {
       // Free, or a state no one wrote: the block is free.
       setBlockState(candidate, 0, kFree);
       store(candidate + kNext, 0);
-      if (lastFree == 0) {
-        firstFree = candidate;
-      } else {
-        store(lastFree + kNext, candidate);
-      }
+      store(lastFree == 0 ? kFirstFree : lastFree + kNext, candidate);
       lastFree = candidate;
+      if (firstFree == 0) firstFree = candidate;
     }
   }
   store(kTail, last);
   store(kFirstFree, firstFree);
-  LogError("MessageQueue: repaired the lists of MQ %s after a process died holding its mutex",
-           static_cast<const char*>(name));
+  LogError("MessageQueue: repaired the lists of MQ %s from the states of its blocks", static_cast<const char*>(name));
   reclaimLocked();
   recountCounters();
+  semaphores[0].ring();
+  for (uint32_t k = 1; k <= n; ++k) wakeReceiver(k);
 }
 
 // Under the message mutex: counter k is what was sent of its type and not
-// yet received (queued or being filled) less the receives that wait for it.
+// yet received (queued or being filled) less the receive that waits for it.
 void MessageQueue::recountCounters() {
   const uint32_t n = maxMessageNumber;
   std::vector<int32_t> counts(n, 0);
@@ -381,14 +396,14 @@ void MessageQueue::recountCounters() {
     const uint32_t state = load(blockEntry(block) + kState);
     const uint32_t index = state >> 8;
     if ((state & 0xFF) == kFilling && index >= 1 && index <= n) ++counts[index - 1];
-    if ((state & 0xFF) != kQueued && (state & 0xFF) != kUnposted) continue;
+    if ((state & 0xFF) != kQueued) continue;
     const uint32_t type = load(block + kType);
     for (uint32_t k = 0; k < n; ++k) {
       if (type != 0 && load(kMapping + 4 * k) == type) ++counts[k];
     }
   }
   for (uint32_t k = 1; k <= n; ++k) {
-    if (load(waiterEntry(k) + kOwner) != 0) --counts[k - 1];
+    if (waiterOf(k) != 0) --counts[k - 1];
     store(kMapping + 4 * n + 4 * (k - 1), static_cast<uint32_t>(counts[k - 1]));
   }
   mappingMutex.unlock();
@@ -402,12 +417,12 @@ uint32_t MessageQueue::reclaim() {
 }
 
 // Under the message mutex: gives back the blocks, counts and waits of
-// processes that no longer exist.
+// processes that no longer exist. A message that a dead process was filling
+// or reading is lost with it; one it had queued stays.
 uint32_t MessageQueue::reclaimLocked() {
   const uint32_t n = maxMessageNumber;
   uint32_t blocks = 0;
   uint32_t waits = 0;
-  const auto validIndex = [n](uint32_t index) { return index >= 1 && index <= n; };
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t block = firstBlock + i * blockSize;
     const uint32_t owner = load(blockEntry(block) + kOwner);
@@ -416,18 +431,12 @@ uint32_t MessageQueue::reclaimLocked() {
     const uint32_t index = state >> 8;
     switch (state & 0xFF) {
       case kFilling:
-        // Never queued: its counter unit goes, and the block is free again.
-        if (validIndex(index) && addToCounter(index, -1) == 0) disconnectSemaphore(index);
+        if (index >= 1 && index <= n) releaseIfIdle(index, -1);
         freeBlock(block);
         ++blocks;
         break;
       case kReading:
         freeBlock(block);
-        ++blocks;
-        break;
-      case kUnposted:
-        if (validIndex(index) && openSemaphoreLocked(index)) semaphores[index].release(1);
-        setBlockState(block, 0, kQueued);
         ++blocks;
         break;
       default:
@@ -436,13 +445,8 @@ uint32_t MessageQueue::reclaimLocked() {
     }
   }
   for (uint32_t k = 1; k <= n; ++k) {
-    const uint32_t owner = load(waiterEntry(k) + kOwner);
-    if (!Dead(owner)) continue;
-    // A wait that took the semaphore count leaves its message queued: the
-    // count goes back to it.
-    if (load(waiterEntry(k) + kState) == kTaken && openSemaphoreLocked(k)) semaphores[k].release(1);
-    setWaiter(k, 0, 0);
-    if (addToCounter(k, 1) == 0) disconnectSemaphore(k);
+    if (!Dead(waiterOf(k))) continue;
+    dropWaiter(k);
     ++waits;
   }
   if (blocks + waits > 0) {
@@ -450,6 +454,23 @@ uint32_t MessageQueue::reclaimLocked() {
              static_cast<const char*>(name));
   }
   return blocks + waits;
+}
+
+// Under the message mutex, where a state and its list change together.
+bool MessageQueue::anyBlockInState(uint32_t state) const {
+  for (uint32_t i = 0; i < maxMessageNumber; ++i) {
+    if ((load(blockEntry(firstBlock + i * blockSize) + kState) & 0xFF) == state) return true;
+  }
+  return false;
+}
+
+// Under the message mutex, for a waiter that is gone: its counter unit comes
+// back, and a wake-up it never took is taken, since a semaphore rings only
+// for the receiver that registered as its waiter.
+void MessageQueue::dropWaiter(uint32_t index) {
+  setWaiter(index, 0, 0);
+  if (openSemaphoreLocked(index)) semaphores[index].drain();
+  releaseIfIdle(index, 1);
 }
 
 MessageQueue::Census MessageQueue::census() {
@@ -469,27 +490,33 @@ MessageQueue::Census MessageQueue::census() {
   census.listsIntact = walk(load(kHead), census.queued) && walk(load(kFirstFree), census.free);
   census.inFlight = n - census.queued - census.free;
   census.writerCount = semaphores[0].count();
-  bool match = census.listsIntact && census.writerCount == static_cast<int32_t>(census.free);
+  bool match = census.listsIntact && census.writerCount >= 0 && census.writerCount <= 1;
+  for (uint32_t i = 0; match && i < n; ++i) {
+    // Every block is on the list that its state names.
+    const uint32_t state = load(blockEntry(firstBlock + i * blockSize) + kState) & 0xFF;
+    match = state == kFree || state == kQueued ? seen[i] != 0 : seen[i] == 0;
+  }
   if (mappingMutex.acquire() != Mutex::kFailed) {
     for (uint32_t k = 1; k <= n; ++k) {
       const uint32_t type = load(kMapping + 4 * (k - 1));
-      const bool waiting = load(waiterEntry(k) + kOwner) != 0;
+      const bool waiting = waiterOf(k) != 0;
       census.waits += waiting ? 1 : 0;
       int32_t sent = 0;  // queued or being filled
-      int32_t posted = 0;
+      int32_t queued = 0;
       for (uint32_t i = 0; i < n; ++i) {
         const uint32_t block = firstBlock + i * blockSize;
         const uint32_t state = load(blockEntry(block) + kState);
         if ((state & 0xFF) == kFilling && state >> 8 == k) ++sent;
-        if (type == 0 || load(block + kType) != type) continue;
-        if ((state & 0xFF) == kQueued || (state & 0xFF) == kUnposted) ++sent;
-        if ((state & 0xFF) == kQueued) ++posted;
+        if (type == 0 || load(block + kType) != type || (state & 0xFF) != kQueued) continue;
+        ++sent;
+        ++queued;
       }
       const auto counter = static_cast<int32_t>(load(kMapping + 4 * n + 4 * (k - 1)));
-      const bool taken = waiting && load(waiterEntry(k) + kState) == kTaken;
       match = match && counter == sent - (waiting ? 1 : 0) && (type != 0 || counter == 0);
-      const int32_t semaphoreCount = type == 0 || !openSemaphore(k) ? 0 : semaphores[k].count();
-      match = match && semaphoreCount == posted - (taken ? 1 : 0);
+      // A semaphore holds at most the one wake-up of its waiter, and a waiter
+      // with a message queued for it has been woken.
+      const int32_t rings = !openSemaphore(k) ? 0 : semaphores[k].count();
+      match = match && rings >= 0 && rings <= 1 && (!waiting || queued == 0 || rings == 1);
     }
     mappingMutex.unlock();
   } else {
@@ -513,6 +540,11 @@ bool MessageQueue::send(const void* message, uint32_t length) {
   });
 }
 
+// Every count lives in the mapping, changed under the message mutex together
+// with the block states it follows from; the semaphores only wake sleepers,
+// who look at the mapping again. So a process that dies anywhere leaves no
+// count wrong: outside the mutex it holds only what its owner words say, and
+// inside it the repair recounts from the block states.
 bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill) {
   if (!isOpen()) {
     LogError("MessageQueue::send(): no queue or no message");
@@ -523,46 +555,57 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
              static_cast<int>(maxMessageSize));
     return false;
   }
+  if (type == 0) {
+    LogError("MessageQueue::connectSemaphore(): this message type is not allowed");
+    return false;
+  }
 
   LogDetail("MessageQueue::send(): Waiting for writer semaphore");
-  // A block held by a process that died comes back only when someone looks:
-  // a sender that waits long does.
-  while (!semaphores[0].waitFor(kReclaimMilliseconds)) {
-    if (errno != ETIMEDOUT) {
+  if (!lockMessages()) return false;
+  bool waited = false;
+  while (load(kFirstFree) == 0) {
+    messageMutex.unlock();
+    waited = true;
+    // A block held by a process that died comes back only when someone
+    // looks: a sender that waits long does, and also rebuilds a free list
+    // that lost blocks which their state calls free.
+    const bool woken = semaphores[0].waitFor(kReclaimMilliseconds);
+    if (!woken && errno != ETIMEDOUT) {
       LogSystemError("MessageQueue::send(): could not decrease send Semaphore: WAIT_ABANDONED");
       return false;
     }
-    reclaim();
-  }
-  if (!lockMessages()) {
-    semaphores[0].release(1);
-    return false;
+    if (!lockMessages()) return false;
+    if (!woken) {
+      reclaimLocked();
+      if (load(kFirstFree) == 0 && anyBlockInState(kFree)) repairLists();
+    }
   }
   uint32_t k = boundSemaphore(type);
   if (k == 0) k = connectSemaphore(type);
   if (k == 0) {
     LogError("MessageQueue::send(): could not connect message type - all semaphores are in use");
-    semaphores[0].release(1);
     messageMutex.unlock();
     return false;
   }
   LogDetail("MessageQueue::send(): locked messageMutex");
   // The block is taken off the free list, filled (a large payload without
   // the mutex, so that a receiver copying out of another block meanwhile is
-  // not held up), and then queued. The counter is raised at once: a receiver that finds nothing
-  // meanwhile must not unbind the type from its semaphore. Each word is read
-  // once: the value checked is the value used.
+  // not held up), and then queued. The counter is raised at once: a receiver
+  // that finds nothing meanwhile must not unbind the type from its
+  // semaphore. Each word is read once: the value checked is the value used.
   const uint32_t block = load(kFirstFree);
   const bool freeBlockThere = validBlock("send", block);
   const uint32_t nextFree = freeBlockThere ? load(block + kNext) : 0;
   if (!freeBlockThere || !validLink("send", nextFree) || !queuedEndsValid("send")) {
-    semaphores[0].release(1);
+    releaseIfIdle(k, 0);
     messageMutex.unlock();
     return false;
   }
   setBlockState(block, Me(), kFilling | k << 8);
   store(kFirstFree, nextFree);
   addToCounter(k, 1);
+  // One wake-up serves one sleeper: the next is woken while blocks are left.
+  if (waited && nextFree != 0) semaphores[0].ring();
   const bool small = length <= lockedPayloadLimit;
   if (!small) messageMutex.unlock();
 
@@ -579,12 +622,14 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
   const uint32_t tail = head != 0 ? load(kTail) : 0;
   if (head != 0 && (!validBlock("send", head) || !validBlock("send", tail))) {
     // Broken while the block was filled: it goes back, unsent.
-    if (addToCounter(k, -1) == 0) disconnectSemaphore(k);
+    releaseIfIdle(k, -1);
     freeBlock(block);
     messageMutex.unlock();
     return false;
   }
-  setBlockState(block, Me(), kUnposted | k << 8);
+  // Queued by its state before it is linked: a holder that dies between the
+  // two leaves it to the repair, which links it.
+  setBlockState(block, 0, kQueued);
   if (head == 0) {
     store(kHead, block);
   } else {
@@ -594,13 +639,10 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
   store(kTail, block);
   LogDetail("MessageQueue::send(): unlocking messageMutex ... increasing semaphore %d type %d", static_cast<int>(k),
             type);
-  // Given under the mutex, with the state that says so, so that a process
-  // that dies here leaves neither a lost nor a doubled count.
-  const bool posted = semaphores[k].release(1);
-  setBlockState(block, 0, kQueued);
+  const bool woken = wakeReceiver(k);
   messageMutex.unlock();
 
-  if (!posted) {
+  if (!woken) {
     LogSystemError("MessageQueue::send(): could not increase receiver Semaphore");
     return false;
   }
@@ -629,77 +671,96 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     LogError("MessageQueue::receive(): no queue or no buffer");
     return 0;
   }
-  const uint32_t k = connectSemaphore(type);
+  if (type == 0) {
+    LogError("MessageQueue::connectSemaphore(): this message type is not allowed");
+    return 0;
+  }
+  if (!lockMessages()) return 0;
+  uint32_t k = boundSemaphore(type);
+  if (k == 0) k = connectSemaphore(type);
   if (k == 0) {
+    messageMutex.unlock();
     LogError("MessageQueue::receive(): could not connect message type - all semaphores are in use");
     return 0;
   }
   LogDetail("MessageQueue::receive(): waiting for type %d semaphore %d", type, static_cast<int>(k));
-  if (!lockMessages()) return 0;
   addToCounter(k, -1);
-  setWaiter(k, Me(), kWaiting);
-  messageMutex.unlock();
-
-  // A receive that ends without a message gives its counter unit back.
+  // A receive that ends without a message gives its counter unit back; only
+  // an idle type loses its semaphore: a send that is under way or a receive
+  // that waits keeps the binding it relies on.
   const auto giveUp = [this, k] {
-    if (!lockMessages()) return;
-    setWaiter(k, 0, 0);
-    // Only an idle type loses its semaphore: a send that is under way or a
-    // receive that waits keeps the binding it relies on.
-    if (addToCounter(k, 1) == 0) disconnectSemaphore(k);
+    releaseIfIdle(k, 1);
     messageMutex.unlock();
   };
-  if (!noWait) {
-    if (!semaphores[k].wait()) {
+  uint32_t previous = 0;
+  uint32_t block = 0;
+  for (;;) {
+    // At most n blocks are queued: a longer walk means the list loops.
+    previous = 0;
+    block = load(kHead);
+    uint32_t visited = 0;
+    bool intact = true;
+    while (block != 0 && intact) {
+      intact = validBlock("receive", block) && ++visited <= maxMessageNumber;
+      if (intact && load(block + kType) == static_cast<uint32_t>(type)) break;
+      if (intact) {
+        previous = block;
+        block = load(block + kNext);
+      }
+    }
+    if (!intact) {
+      LogError("MessageQueue::receive(): the queued list of MQ %s holds no valid message of type %d",
+               static_cast<const char*>(name), type);
+      giveUp();
+      return 0;
+    }
+    if (block != 0) break;
+    if (noWait) {
+      LogDetail("MessageQueue::receive(): no message for type %d there - returning", type);
+      giveUp();
+      // Whoever drains a queue after a peer's death finds nothing at the end.
+      reclaim();
+      return 0;
+    }
+    // The waiter's registration says that its semaphore rings for it; a
+    // wake-up left from a waiter before it is taken first. A registration
+    // left by a dead waiter gives its counter unit back.
+    const uint32_t earlier = waiterOf(k);
+    if (earlier != 0 && earlier != Me() && Dead(earlier)) {
+      setWaiter(k, 0, 0);
+      addToCounter(k, 1);
+    }
+    setWaiter(k, Me(), kWaiting);
+    semaphores[k].drain();
+    messageMutex.unlock();
+    const bool rung = semaphores[k].wait();
+    if (!lockMessages()) return 0;
+    if (waiterOf(k) == Me()) setWaiter(k, 0, 0);
+    if (!rung) {
       LogSystemError("MessageQueue::receive(): could not decrease receiver Semaphore: WAIT_ABANDONED");
       giveUp();
       return 0;
     }
-  } else if (!semaphores[k].tryWait()) {
-    LogDetail("MessageQueue::receive(): no message for type %d there - returning", type);
-    giveUp();
-    // Whoever drains a queue after a peer's death finds nothing at the end.
-    reclaim();
-    return 0;
-  }
-  setWaiter(k, Me(), kTaken);
-
-  if (!lockMessages()) return 0;
-  LogDetail("MessageQueue::receive(): locked messageMutex");
-  // At most n blocks are queued: a longer walk means the list loops.
-  uint32_t previous = 0;
-  uint32_t block = load(kHead);
-  uint32_t visited = 0;
-  bool intact = true;
-  while (block != 0 && intact) {
-    intact = validBlock("receive", block) && ++visited <= maxMessageNumber;
-    if (intact && load(block + kType) == static_cast<uint32_t>(type)) break;
-    if (intact) {
-      previous = block;
-      block = load(block + kNext);
-    }
+    LogDetail("MessageQueue::receive(): locked messageMutex");
   }
   // Each word is read once: the value checked is the value used.
-  const uint32_t size = intact && block != 0 ? load(block + kSize) : 0;
-  const uint32_t next = intact && block != 0 ? load(block + kNext) : 0;
-  if (!intact || block == 0 || size > maxMessageSize || !validLink("receive", next)) {
+  const uint32_t size = load(block + kSize);
+  const uint32_t next = load(block + kNext);
+  if (size > maxMessageSize || !validLink("receive", next)) {
     LogError("MessageQueue::receive(): the queued list of MQ %s holds no valid message of type %d",
              static_cast<const char*>(name), type);
-    setWaiter(k, 0, 0);
-    messageMutex.unlock();
+    giveUp();
     return 0;
   }
   if (bufferLength != 0 && bufferLength < size) {
-    semaphores[k].release(1);
-    addToCounter(k, 1);
-    setWaiter(k, 0, 0);
-    messageMutex.unlock();
+    giveUp();
     LogError("MessageQueue::receive(): read buffer to small for this message");
     return 0;
   }
   // The block leaves the queued list and is read (a large payload without the
   // mutex, so that a sender filling another block meanwhile is not held up);
-  // then it joins the free list.
+  // then it joins the free list. A holder that dies before the block is
+  // marked as read leaves it queued by its state, and the repair links it again.
   if (load(kTail) == block) store(kTail, previous);
   Step("receive.unlink");
   if (previous == 0) {
@@ -708,8 +769,7 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     store(previous + kNext, next);
   }
   setBlockState(block, Me(), kReading);
-  setWaiter(k, 0, 0);
-  if (addToCounter(k, 0) == 0) disconnectSemaphore(k);
+  releaseIfIdle(k, 0);
   const bool small = size <= lockedPayloadLimit;
   if (!small) messageMutex.unlock();
 

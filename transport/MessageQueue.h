@@ -13,15 +13,20 @@
 //
 // Owner words hold the process id of whoever has a block off both lists (a
 // sender filling it, a receiver reading it) or waits on a receiver
-// semaphore. What a dead process held is given back: its blocks with their
-// counts, its wait's counter unit and semaphore count. That happens when a
-// process opens the queue by name, when a non-blocking receive finds
-// nothing, while a sender waits long for a free block, and whenever the
-// message mutex is found abandoned, which also repairs the lists.
+// semaphore. The lists, the counters and these words are the queue's whole
+// state, changed under the message mutex; the semaphores only wake sleepers
+// (a sender waiting for a free block, the receiver registered as the waiter
+// of its type), who then look again, so no count can be lost or doubled by a
+// process that dies between a semaphore operation and a word. What a dead
+// process held is given back: its blocks, its wait's counter unit and any
+// wake-up left for it. That happens when a process opens the queue by name,
+// when a non-blocking receive finds nothing, while a sender waits long for a
+// free block, and whenever the message mutex is found abandoned, which also
+// rebuilds the lists and counters from the block states.
 // Kernel objects: the mapping Q, the mutexes "mutex_msg_Q" (lists and
 // counters) and "mutex_mapping_Q" (Mapping), the writer semaphore "sem_0Q"
-// (free blocks) and the receiver semaphores "sem_<k>Q", k = 1..n (queued
-// messages of the type bound to k).
+// (wakes senders when a block is freed) and the receiver semaphores
+// "sem_<k>Q", k = 1..n (wakes the waiter of the type bound to k).
 //
 // Everything read from the mapping is input from another process: an offset
 // that names no block, a size above m, or a list longer than n blocks fails
@@ -141,9 +146,12 @@ class MessageQueue {
     uint32_t queued = 0;
     uint32_t inFlight = 0;  // off both lists: filled or read
     uint32_t waits = 0;     // receives waiting for their type
-    int32_t writerCount = -1;
+    int32_t writerCount = -1;  // wake-ups left for senders: 0 or 1
     bool listsIntact = false;  // both lists walk to their ends through blocks, none twice
-    bool countsMatch = false;  // counters and semaphores agree with the lists
+    // Every block is on the list its state names, the counters agree with the
+    // block states, a semaphore holds at most one wake-up, and a waiter with a
+    // message queued for it has been woken.
+    bool countsMatch = false;
   };
   Census census();
 
@@ -164,13 +172,18 @@ class MessageQueue {
   // with its lists repaired. False when it could not be taken.
   bool lockMessages();
   void repairLists();
+  bool anyBlockInState(uint32_t state) const;
   uint32_t reclaimLocked();
   void recountCounters();
   uint32_t blockEntry(uint32_t block) const { return recovery + 8 * ((block - firstBlock) / blockSize); }
   uint32_t waiterEntry(uint32_t index) const { return recovery + 8 * maxMessageNumber + 8 * (index - 1); }
+  void storePair(uint32_t offset, uint32_t owner, uint32_t state);
   void setBlockState(uint32_t block, uint32_t owner, uint32_t state);
   void setWaiter(uint32_t index, uint32_t owner, uint32_t phase);
+  uint32_t waiterOf(uint32_t index) const;
+  void dropWaiter(uint32_t index);
   bool freeBlock(uint32_t block);
+  bool wakeReceiver(uint32_t index);
   bool openSemaphoreLocked(uint32_t index);
   uint32_t connectSemaphore(int32_t type);
   uint32_t boundSemaphore(int32_t type) const;
@@ -179,6 +192,7 @@ class MessageQueue {
   CEString semaphoreName(uint32_t index) const;
   bool openSemaphore(uint32_t index);
   void disconnectSemaphore(uint32_t index);
+  void releaseIfIdle(uint32_t index, int32_t delta);
   void initFreeList();
   // Whether `offset` is 0 or names a block; logs when it does neither.
   bool validLink(const char* operation, uint32_t offset) const;

@@ -345,6 +345,33 @@ TEST_F(MessageQueueTest, OthersGoOnWhileABlockIsFilledOrRead) {
   for (const char* text : {"a", "b", "c", "d"}) EXPECT_EQ(Receive(other, 6), text);
 }
 
+// A receive that waits for a type keeps the type's semaphore while a message
+// of the type is being filled, whatever a non-blocking receive of the type
+// finds meanwhile (the bridge's reset drains channels that threads wait on):
+// the waiting receive and the message being filled cancel in the counter.
+TEST_F(MessageQueueTest, AWaitingReceiveKeepsItsTypeBoundWhileItsMessageIsFilled) {
+  constexpr uint32_t kLarge = MessageQueue::lockedPayloadLimit + 1;
+  Open(kLarge, 4);
+  MessageQueue other;
+  ASSERT_TRUE(other.open(name.c_str(), 0, 0));
+  std::string waited;
+  std::thread receiver([&] { waited = Receive(other, 5); });
+  while (queue.census().waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string sent = std::string("sent").append(kLarge - 4, '.');
+  ASSERT_TRUE(queue.send(5, kLarge, [&](unsigned char* payload) {
+    std::memcpy(payload, sent.data(), kLarge);
+    EXPECT_EQ(Meanwhile([&] { return Receive(queue, 5, 0, true); }), "(none)");
+    // Takes the first free semaphore: type 5's, had that receive unbound it.
+    EXPECT_TRUE(Meanwhile([&] { return Send(queue, 9, "nine"); }));
+  }));
+  receiver.join();
+  EXPECT_EQ(waited, sent);
+  EXPECT_EQ(Receive(queue, 9, 0, true), "nine");
+  const MessageQueue::Census census = queue.census();
+  EXPECT_TRUE(census.countsMatch);
+  EXPECT_EQ(census.free, 4u);
+}
+
 TEST_F(MessageQueueTest, APayloadChangedDuringTheTakeIsReadAsChecked) {
   // n = 2, m = 16: the message goes into block 36 (next at 36, size at 40).
   Open(16, 2);
@@ -523,7 +550,7 @@ TEST_P(MessageQueueKillTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountB
   const MessageQueue::Census drained = queue.census();
   EXPECT_EQ(drained.free, kBlocks);
   EXPECT_TRUE(drained.countsMatch);
-  EXPECT_EQ(drained.writerCount, static_cast<int32_t>(kBlocks));
+  EXPECT_LE(drained.writerCount, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, MessageQueueKillTest,

@@ -342,6 +342,34 @@ bool Semaphore::tryWait() {
   return Taken(handle);
 }
 
+bool Semaphore::ring() {
+  if (handle == nullptr) {
+    errno = EINVAL;
+    return false;
+  }
+  if (count() > 0) return true;
+  if (release(1)) return true;
+  if (errno != EOVERFLOW) return false;
+  // Nothing there, yet the counts are reserved up to the maximum: by releases
+  // and waits that a process's death cut short.
+  Tokens(*Native(handle)).store(0);
+  return release(1);
+}
+
+int32_t Semaphore::drain() {
+  if (handle == nullptr) return 0;
+  int32_t taken = 0;
+  for (;;) {
+    if (sem_trywait(&Native(handle)->semaphore) == 0) {
+      ++taken;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  Tokens(*Native(handle)).store(0);
+  return taken;
+}
+
 bool Semaphore::close() {
   if (handle == nullptr) return true;
   LogDetail("Semaphore::close(): closing semaphore");

@@ -30,6 +30,15 @@ class Semaphore {
   bool waitFor(int32_t milliseconds);
   // Takes one count when one is there; false at once when none is.
   bool tryWait();
+  // For a semaphore that wakes sleepers who then look for themselves: posts
+  // one count unless one is there already. The maximum count is not what
+  // stops it, since a process that died inside a release or a wait may have
+  // left its count reserved.
+  bool ring();
+  // Takes every count there without waiting and forgets what dead processes
+  // left reserved; the number taken. For a caller that knows nobody else
+  // releases or waits meanwhile.
+  int32_t drain();
   bool isOpen() const { return handle != nullptr; }
   // The counts there now, for checks of a quiet queue; -1 when not open.
   int32_t count() const;
