@@ -2,6 +2,7 @@
 // through its exports and the public headers alone.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -228,6 +229,28 @@ TEST(RendererLibraryTest, AThreadWhoseTraceCannotBeOpenedGetsNoRenderer) {
     EXPECT_STREQ(t_Buffer, "untouched");
   }).join();
   setenv("ZUB_RENDERERTRACE", t_Saved.c_str(), 1);
+}
+
+// A FIFO where a thread's trace file would be is no trace file: the thread
+// takes the first fallback name at once instead of waiting for a reader.
+TEST(RendererLibraryTest, AFifoAtTheTracePathIsPassedOver) {
+  const std::string t_Saved = getenv("ZUB_RENDERERTRACE");
+  setenv("ZUB_RENDERERTRACE", (g_Library.directory / "fifo.trc").c_str(), 1);
+  pid_t t_Thread = 0;
+  bool t_Created = false;
+  std::thread([&] {
+    t_Thread = gettid();
+    const std::string t_Own = "fifo-t" + std::to_string(t_Thread);
+    if (mkfifo((g_Library.directory / (t_Own + ".trc")).c_str(), 0600) != 0) return;
+    ZubRenderer* t_pRenderer = g_Library.create(kZubRendererInterfaceNumber);
+    t_Created = t_pRenderer != nullptr;
+    g_Library.destroy(t_pRenderer);
+  }).join();
+  setenv("ZUB_RENDERERTRACE", t_Saved.c_str(), 1);
+  ASSERT_TRUE(t_Created);
+  const std::string t_Trace =
+      ReadFile(g_Library.directory / ("fifo-t" + std::to_string(t_Thread) + "-a.trc"));
+  EXPECT_NE(t_Trace.find("because of a writing conflict with file"), std::string::npos) << t_Trace;
 }
 
 // Each thread's renderer traces into that thread's own file, which the
