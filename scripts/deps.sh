@@ -20,8 +20,9 @@ if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev xvfb)
   # libxcb1-dev: the dialog stand-in engine's windows on the tests' X server.
   packages+=(libxcb1-dev)
-  # A locale with a decimal comma: numbers must not follow the process locale.
-  packages+=(locales-all)
+  # Locale definitions, for the few locales the tests use (made below): a
+  # decimal comma, German texts, and the user's language from the environment.
+  packages+=(locales)
   packages+=(junit4)
   # The code-page tables are checked against Python's codecs (and glibc's iconv).
   packages+=(python3)
@@ -31,9 +32,9 @@ if [ "${1:-test}" = test ]; then
   # libpng, PDF and PostScript with poppler and Ghostscript, SVG with rsvg
   # and xmllint.
   packages+=(libpng-dev poppler-utils ghostscript librsvg2-bin libxml2-utils)
-  # Fonts for the font tests, and fontTools (for Debian's python3) to build
-  # tiny fonts with odd charmaps.
-  packages+=(fonts-urw-base35 python3-fonttools)
+  # Fonts for the font tests (their tiny fonts with odd charmaps are kept in
+  # the tree; python3-fonttools only to make them again).
+  packages+=(fonts-urw-base35)
   # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang libclang-rt-14-dev)
 fi
@@ -44,10 +45,24 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-test}" = test ]; then
+  # name, definition, character map: a locale that is missing falls back to
+  # ASCII, whose character map is another.
+  for locale in de_DE.UTF-8:de_DE:UTF-8 de_DE:de_DE:ISO-8859-1 en_US.UTF-8:en_US:UTF-8 \
+                en_GB.UTF-8:en_GB:UTF-8 fr_FR.UTF-8:fr_FR:UTF-8; do
+    IFS=: read -r name definition charmap <<<"$locale"
+    if [ "$(LC_ALL=$name locale charmap 2>/dev/null)" != "$charmap" ]; then
+      echo "Making the locale $name"
+      "${sudo[@]}" localedef -i "$definition" -f "$charmap" "$name"
+    fi
+  done
+fi

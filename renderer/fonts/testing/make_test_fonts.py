@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Builds the tiny TrueType fonts that the font tests need where no
-installed font will do. Usage: make_test_fonts.py OUTPUT_DIRECTORY
+installed font will do, byte for byte the fonts kept beside this script in
+fonts/. Usage: make_test_fonts.py OUTPUT_DIRECTORY
 
   symbol.ttf    only a Microsoft symbol charmap (3,0): "A" at 0xF041, "B" at
                 0xF142, "C" at 0x0043, "kelvu.D" (a name the Adobe Glyph List
@@ -16,6 +17,7 @@ import os
 import sys
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import newTable
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
@@ -57,6 +59,10 @@ def build(path, glyphs, subtables, post_format=2):
     builder.setupNameTable({"familyName": os.path.splitext(os.path.basename(path))[0], "styleName": "Regular"})
     builder.setupOS2()
     builder.setupPost(keepGlyphNames=post_format == 2)
+    # A fixed date, so that the fonts come out byte for byte the same each time.
+    head = builder.font["head"]
+    head.created = head.modified = timestampFromString("Mon Jan  1 00:00:00 2024")
+    builder.font.recalcTimestamp = False
     builder.save(path)
 
 
