@@ -14,6 +14,8 @@ using namespace dialog_engine;
 
 namespace {
 
+const char* const kPrefixes[] = {"CWRDlg", "CDG", nullptr};
+
 const DialogOptionName kOptions[] = {
     {"MessageBox", "DGMessageBox"},
     {"RightClickHelp", "DGRightClickHelp"},
@@ -86,10 +88,6 @@ const char* Text(const void* a_pValue, PropertyType a_Type) {
 }
 
 void PutNumber(void* a_pBuffer, int32_t a_Value) { std::memcpy(a_pBuffer, &a_Value, sizeof a_Value); }
-
-bool StartsWith(const char* a_pText, const char* a_pPrefix) {
-  return std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
-}
 
 }  // namespace
 
@@ -200,11 +198,7 @@ int32_t CDialogEngineCore::GetProperty(const char* a_pName, void** a_ppBuffer, i
                                        PropertyType a_Type) {
   *a_ppBuffer = nullptr;
   if (m_Initialized == 0) return 0;
-  if (a_pName != nullptr && *a_pName != '\0') {
-    for (const char* prefix : {"CWRDlg", "CDG"}) {
-      if (StartsWith(a_pName, prefix)) return GetProperty(a_pName + std::strlen(prefix), a_ppBuffer, a_pLength, a_Type);
-    }
-  }
+  a_pName = StripPrefixes(a_pName, kPrefixes);
   const int32_t size = std::max(*a_pLength, 0);
   void* buffer = ZeroedResultBuffer(size);
   if (a_pName == nullptr || *a_pName == '\0' || buffer == nullptr) {
@@ -287,10 +281,8 @@ int32_t CDialogEngineCore::GetOrdinary(const char* a_pName, void* a_pBuffer, int
 int32_t CDialogEngineCore::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                        int32_t a_Length) {
   if (m_Initialized == 0) return 0;
-  if (a_pName == nullptr || *a_pName == '\0') return 0;
-  for (const char* prefix : {"CWRDlg", "CDG"}) {
-    if (StartsWith(a_pName, prefix)) return SetProperty(a_pName + std::strlen(prefix), a_pValue, a_Type, a_Length);
-  }
+  a_pName = StripPrefixes(a_pName, kPrefixes);
+  if (IsEmpty(a_pName)) return 0;
   if (Is(a_pName, "CWRExecute")) {
     if (m_pWrapper == nullptr || !m_pWrapper->HasCallFrame()) return 0;
     return RemoteCallSet(*m_pWrapper, RemoteCallRules{true, nullptr}, a_pValue, a_Type, a_Length);

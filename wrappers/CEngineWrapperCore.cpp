@@ -16,19 +16,6 @@ constexpr int32_t kErrorBufferTooSmall = 47;
 // The largest result buffer a read retries with (256 MiB).
 constexpr int32_t kMaxReadBuffer = 0x10000000;
 
-bool StartsWith(const char* a_pText, const char* a_pPrefix) {
-  return a_pText != nullptr && std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
-}
-
-bool StartsWithAny(const char* a_pText, const char* const* a_pPrefixes) {
-  for (const char* const* prefix = a_pPrefixes; prefix != nullptr && *prefix != nullptr; ++prefix) {
-    if (StartsWith(a_pText, *prefix)) return true;
-  }
-  return false;
-}
-
-bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
-
 void TraceLine(const char* a_pText) {
   if (a_pText != nullptr) LogTrace("%s", a_pText);
 }
@@ -47,6 +34,9 @@ void TraceEntry(PropertyLine a_Line, const char* a_pClass, const char* a_pOperat
 
 namespace {
 
+// How many levels of prefixes write the lines of a read or write of their own.
+constexpr size_t kTracedPrefixLevels = 4;
+
 // Parts of names whose values are secrets, lower case.
 constexpr const char* kSecretNameParts[] = {"password", "passwort", "kennwort", "passphrase", "secret", "credential"};
 
@@ -58,14 +48,6 @@ bool ContainsIgnoringCase(const char* a_pText, const char* a_pPart) {
     if (i == part) return true;
   }
   return false;
-}
-
-// How long a value is, as a secret's trace line shows it: a text's
-// characters (within a read's buffer), else the bytes it occupies.
-int32_t ShownLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  if (a_pValue == nullptr || a_Type != PROPERTY_STRING) return RealLength(a_pValue, a_Type, a_Length);
-  const char* text = static_cast<const char*>(a_pValue);
-  return static_cast<int32_t>(a_Length >= 0 ? strnlen(text, a_Length) : std::strlen(text));
 }
 
 }  // namespace
@@ -194,20 +176,59 @@ bool CEngineWrapperCore::SetSpecial(const char*, const void*, PropertyType, int3
 
 int32_t CEngineWrapperCore::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength,
                                         PropertyType a_Type) {
+  // The rest after a prefix of the wrapper's own is read again by this loop
+  // rather than by a nested call, so that a name of any number of prefixes is
+  // answered; only the first levels write the lines of a read of their own,
+  // each of which shows the whole rest of the name.
+  const char* outer[kTracedPrefixLevels];
+  size_t depth = 0;
+  const char* name = a_pName;
+  const char* rest = nullptr;
+  int32_t result = 0;
+  while ((result = GetOnce(name, a_ppBuffer, a_pLength, a_Type, depth < kTracedPrefixLevels, &rest)),
+         rest != nullptr) {
+    if (depth < kTracedPrefixLevels) outer[depth] = name;
+    ++depth;
+    name = rest;
+  }
+  for (size_t level = std::min(depth, kTracedPrefixLevels); level-- > 0;)
+    EndGet(outer[level], result, true, a_ppBuffer);
+  return result;
+}
+
+void CEngineWrapperCore::EndGet(const char* a_pName, int32_t a_Result, bool a_FailLine, void** a_ppBuffer) {
   const WrapperDescription& d = m_Description;
-  TraceEntry(d.texts.getEntry, d.className, "GetProperty", HandleForTrace(), a_pName);
+  if (a_Result == 0) {
+    if (a_FailLine) TraceLine(d.texts.getFailed);
+    std::free(*a_ppBuffer);
+    *a_ppBuffer = nullptr;
+  }
+  if (d.texts.getExit) LogTrace("-%s::GetProperty(%s)", d.className, OrNull(a_pName));
+}
+
+int32_t CEngineWrapperCore::GetOnce(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
+                                    bool a_Traced, const char** a_ppRest) {
+  const WrapperDescription& d = m_Description;
+  const char* rest = nullptr;
+  const PrefixRule* rule = m_Initialized != 0 ? MatchPrefix(a_pName, &rest) : nullptr;
+  const bool own = rule != nullptr && (rule->readIdent == nullptr || IsOwnIdent(rule->readIdent));
+  *a_ppRest = nullptr;
+  if (a_Traced || !own) TraceEntry(d.texts.getEntry, d.className, "GetProperty", HandleForTrace(), a_pName);
   *a_ppBuffer = nullptr;
+  if (own) {
+    // Through the container the buffer would be sized anew for the rest.
+    if (rule->readIdent != nullptr) *a_pLength = m_pWrapper->GetPropertyBufferSize(rest, a_Type);
+    *a_ppRest = rest;
+    return 0;
+  }
   if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return 0;
   int32_t result = 1;
   bool failLine = true;
-  const char* rest = nullptr;
-  const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
     TraceLine(d.texts.notInitialized);
     result = 0;
-  } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
-    result = rule->readIdent != nullptr ? m_pWrapper->GetProperty(rest, a_ppBuffer, rule->readIdent, a_pLength, a_Type)
-                                        : GetProperty(rest, a_ppBuffer, a_pLength, a_Type);
+  } else if (rule != nullptr) {
+    result = m_pWrapper->GetProperty(rest, a_ppBuffer, rule->readIdent, a_pLength, a_Type);
   } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
     if (d.texts.emptyNameWord != nullptr) {
       LogTrace("%s::GetProperty(a_Property=\"%s\": %s nicht initialisiert oder Funktion nicht gefunden", d.className,
@@ -222,30 +243,60 @@ int32_t CEngineWrapperCore::GetProperty(const char* a_pName, void** a_ppBuffer, 
   } else {
     result = ReadEngine(a_pName, a_ppBuffer, a_pLength, a_Type);
   }
-  if (result == 0) {
-    if (failLine) TraceLine(d.texts.getFailed);
-    std::free(*a_ppBuffer);
-    *a_ppBuffer = nullptr;
-  }
-  if (d.texts.getExit) LogTrace("-%s::GetProperty(%s)", d.className, OrNull(a_pName));
+  EndGet(a_pName, result, failLine, a_ppBuffer);
   return result;
+}
+
+bool CEngineWrapperCore::IsOwnIdent(const char* a_pIdent) {
+  // Sent through the container to this very wrapper, which is initialised:
+  // the container would only call it again.
+  return m_pWrapper->Serves(a_pIdent, this);
 }
 
 int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                         int32_t a_Length) {
+  // Prefixes of the wrapper's own are stripped by this loop, as in GetProperty.
+  const char* outer[kTracedPrefixLevels];
+  size_t depth = 0;
+  const char* name = a_pName;
+  const char* rest = nullptr;
+  int32_t result = 0;
+  while ((result = SetOnce(name, a_pValue, a_Type, a_Length, depth < kTracedPrefixLevels, &rest)), rest != nullptr) {
+    if (depth < kTracedPrefixLevels) outer[depth] = name;
+    ++depth;
+    name = rest;
+  }
+  for (size_t level = std::min(depth, kTracedPrefixLevels); level-- > 0;)
+    EndSet(outer[level], result, !m_Description.switches.setFailedOnEngineOnly);
+  return result;
+}
+
+void CEngineWrapperCore::EndSet(const char* a_pName, int32_t a_Result, bool a_FailLine) {
   const WrapperDescription& d = m_Description;
-  TraceEntry(d.texts.setEntry, d.className, "SetProperty", HandleForTrace(), a_pName);
+  if (a_Result == 0 && a_FailLine) TraceLine(d.texts.setFailed);
+  if (d.texts.setExit) LogTrace("-%s::SetProperty(%s)", d.className, OrNull(a_pName));
+}
+
+int32_t CEngineWrapperCore::SetOnce(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length,
+                                    bool a_Traced, const char** a_ppRest) {
+  const WrapperDescription& d = m_Description;
+  const char* rest = nullptr;
+  const PrefixRule* rule = m_Initialized != 0 ? MatchPrefix(a_pName, &rest) : nullptr;
+  const bool own = rule != nullptr && (rule->writeIdent == nullptr || IsOwnIdent(rule->writeIdent));
+  *a_ppRest = nullptr;
+  if (a_Traced || !own) TraceEntry(d.texts.setEntry, d.className, "SetProperty", HandleForTrace(), a_pName);
+  if (own) {
+    *a_ppRest = rest;
+    return 0;
+  }
   if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return d.switches.uninitializedWriteResult;
   int32_t result = 1;
   bool failLine = !d.switches.setFailedOnEngineOnly;
-  const char* rest = nullptr;
-  const PrefixRule* rule = nullptr;
   if (m_Initialized == 0) {
     TraceLine(d.texts.notInitialized);
     result = d.switches.uninitializedWriteResult;
-  } else if ((rule = MatchPrefix(a_pName, &rest)) != nullptr) {
-    result = rule->writeIdent != nullptr ? m_pWrapper->SetProperty(rest, a_pValue, rule->writeIdent, a_Type, a_Length)
-                                         : SetProperty(rest, a_pValue, a_Type, a_Length);
+  } else if (rule != nullptr) {
+    result = m_pWrapper->SetProperty(rest, a_pValue, rule->writeIdent, a_Type, a_Length);
   } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
     result = 0;
     failLine = false;
@@ -259,8 +310,7 @@ int32_t CEngineWrapperCore::SetProperty(const char* a_pName, const void* a_pValu
     result = WriteEngine(a_pName, a_pValue, a_Type, a_Length);
     failLine = true;
   }
-  if (result == 0 && failLine) TraceLine(d.texts.setFailed);
-  if (d.texts.setExit) LogTrace("-%s::SetProperty(%s)", d.className, OrNull(a_pName));
+  EndSet(a_pName, result, failLine);
   return result;
 }
 
@@ -301,14 +351,11 @@ void CEngineWrapperCore::TraceRead(const char* a_pName, const void* a_pBuffer, P
                                    int32_t a_Result) {
   // Without a log the lines go nowhere: a job need not look for secrets.
   if (!LogIsOn()) return;
+  // A secret's line is the container's, which shows no value.
   if (!IsSecretProperty(a_pName)) {
     TraceEngineRead(a_pName, a_pBuffer, a_Type, a_Length, a_Result);
-  } else if (a_Result != 0) {
-    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(HandleForTrace()),
-             a_pName, ShownLength(a_pBuffer, a_Type, a_Length));
-  } else {
-    LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, not read>)", static_cast<long>(HandleForTrace()),
-             a_pName);
+  } else if (m_pWrapper != nullptr) {
+    m_pWrapper->TraceGetProperty(a_pName, a_pBuffer, a_Type, a_Length, a_Result);
   }
 }
 
@@ -317,10 +364,9 @@ void CEngineWrapperCore::TraceWrite(const char* a_pName, const void* a_pValue, P
   if (!LogIsOn()) return;
   if (!IsSecretProperty(a_pName)) {
     TraceEngineWrite(a_pName, a_pValue, a_Type, a_Length);
-    return;
+  } else if (m_pWrapper != nullptr) {
+    m_pWrapper->TraceSetProperty(a_pName, a_pValue, a_Type, a_Length);
   }
-  LogTrace("SetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(HandleForTrace()),
-           a_pName, ShownLength(a_pValue, a_Type, a_Type == PROPERTY_STRING ? -1 : a_Length));
 }
 
 void CEngineWrapperCore::TraceEngineRead(const char* a_pName, const void* a_pBuffer, PropertyType a_Type,

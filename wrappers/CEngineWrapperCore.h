@@ -293,6 +293,16 @@ class CEngineWrapperCore : public CEngineWrapper {
  private:
   void CreateJob();
   void FreeJob();
+  // One read or write of the name, and its lines; for a prefix of the
+  // wrapper's own it ends early with the rest in `*a_ppRest` (its entry line
+  // written only when `a_Traced`), and the caller closes it after the rest.
+  int32_t GetOnce(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type, bool a_Traced,
+                  const char** a_ppRest);
+  int32_t SetOnce(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length, bool a_Traced,
+                  const char** a_ppRest);
+  void EndGet(const char* a_pName, int32_t a_Result, bool a_FailLine, void** a_ppBuffer);
+  void EndSet(const char* a_pName, int32_t a_Result, bool a_FailLine);
+  bool IsOwnIdent(const char* a_pIdent);
   // A callback property's value as the rules' form writes it.
   int32_t WriteCallbackValue(const char* a_pProperty, const void* a_pPointer, bool a_Clear);
   int32_t m_InternalWrites = 0;

@@ -22,9 +22,7 @@ constexpr int32_t kErrorBufferTooSmall = 47;
 constexpr int32_t kMaxReadBuffer = 0x10000000;
 constexpr char kProgram[] = "zubmerge";
 constexpr char kMergeFailed[] = "Fehler beim Mischen";
-constexpr char kPrefix[] = "CMG";
-
-bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
+const char* const kPrefixes[] = {"CMG", nullptr};
 
 char* Copy(const char* a_pText) {
   const size_t size = std::strlen(a_pText) + 1;
@@ -190,8 +188,7 @@ int32_t CMergeWrapper::GetMergeVersionText(char* a_pBuffer, int32_t a_Length) {
 int32_t CMergeWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type) {
   *a_ppBuffer = nullptr;
   if (m_Initialized == 0) return 0;
-  if (!IsEmpty(a_pName) && std::strncmp(a_pName, kPrefix, 3) == 0)
-    return GetProperty(a_pName + 3, a_ppBuffer, a_pLength, a_Type);
+  a_pName = StripPrefixes(a_pName, kPrefixes);
   if (IsEmpty(a_pName)) {
     LogTrace("CMergeWrapper::GetProperty(a_Property=\"%s\": Merge-Wrapper nicht initialisiert oder Funktion nicht "
              "gefunden",
@@ -220,8 +217,7 @@ int32_t CMergeWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, int32
 
 int32_t CMergeWrapper::SetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
   if (m_Initialized == 0) return 0;
-  if (!IsEmpty(a_pName) && std::strncmp(a_pName, kPrefix, 3) == 0)
-    return SetProperty(a_pName + 3, a_pValue, a_Type, a_Length);
+  a_pName = StripPrefixes(a_pName, kPrefixes);
   auto refuse = [a_pName] {
     LogTrace("CMergeWrapper::SetProperty(Property=\"%s\": Merge-Wrapper nicht initialisiert oder Funktion nicht "
              "gefunden",

@@ -85,10 +85,6 @@ const WrapperDescription kPadDescription = {
 // The largest bio data the wrapper takes, from the engine or the client.
 constexpr int32_t kMaxBioData = 0x10000000;
 
-bool StartsWith(const char* a_pText, const char* a_pPrefix) {
-  return a_pText != nullptr && std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
-}
-
 char* Copy(const char* a_pText) {
   if (a_pText == nullptr) return nullptr;
   const size_t size = std::strlen(a_pText) + 1;

@@ -118,8 +118,6 @@ const WrapperDescription kTifDescription = DriverDescription<g_tifTrovixSlots>(
      "CTifTrovixApiWrapper::SetProperty failed", "+CTifTrovixApiWrapper::~CTifTrovixApiWrapper()",
      "-CTifTrovixApiWrapper()::~CTifTrovixApiWrapper()"});
 
-bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
-
 // An engine row that takes a property name: the name slot is never filled
 // by a remote call, and a driver is not handed an absent name.
 template <auto Thunk>

@@ -7,7 +7,9 @@
 
 #include "transport/Log.h"
 #include "wrappers/CHandleManager.h"
+#include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/CallFrame.h"
+#include "wrappers/RemoteCall.h"
 #include "wrappers/TraceText.h"
 #include "wrappers/WrapperRoutes.h"
 
@@ -53,6 +55,14 @@ void TraceValue(const char* a_pOperation, int32_t a_Handle, const char* a_pName,
                reinterpret_cast<uintptr_t>(a_pValue));
       break;
   }
+}
+
+// How long a value is, as a secret's trace line shows it: a text's
+// characters (within a read's buffer), else the bytes it occupies.
+int32_t ShownLength(const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
+  if (a_pValue == nullptr || a_Type != PROPERTY_STRING) return RealLength(a_pValue, a_Type, a_Length);
+  const char* text = static_cast<const char*>(a_pValue);
+  return static_cast<int32_t>(a_Length >= 0 ? strnlen(text, a_Length) : std::strlen(text));
 }
 
 }  // namespace
@@ -108,6 +118,11 @@ CEngineWrapper* CWrapper::GetWrapperForIdent(const char* a_pIdent) {
   return GetWrapper(FindWrapperRoute(a_pIdent));
 }
 
+bool CWrapper::Serves(const char* a_pIdent, const CEngineWrapper* a_pWrapper) {
+  const WrapperRoute* route = FindWrapperRoute(a_pIdent);
+  return route != nullptr && a_pWrapper != nullptr && Field(route->slot) == a_pWrapper;
+}
+
 int32_t CWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, const char* a_pIdent, int32_t* a_pLength,
                               PropertyType a_Type) {
   *a_ppBuffer = nullptr;
@@ -156,8 +171,14 @@ int32_t CWrapper::GetPropertyBufferSize(const char* a_pName, PropertyType a_Type
 
 int32_t CWrapper::TraceGetProperty(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
                                    int32_t a_Result) {
-  (void)a_Result;
-  if (a_Type != PROPERTY_STRING) {
+  if (IsSecretProperty(a_pName)) {
+    if (a_Result != 0) {
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(handle), a_pName,
+               ShownLength(a_pBuffer, a_Type, a_Length));
+    } else {
+      LogTrace("GetProperty(Handle=%ld,Property=%s,Value=<secret, not read>)", static_cast<long>(handle), a_pName);
+    }
+  } else if (a_Type != PROPERTY_STRING) {
     TraceValue("GetProperty", handle, a_pName, a_pBuffer, a_Type, a_Length, a_Length >= 4);
   } else if (a_pBuffer == nullptr) {
     LogTrace("GetProperty(Handle=%ld,Property=%s,Value=\"(null)\")", static_cast<long>(handle), OrNull(a_pName));
@@ -171,7 +192,10 @@ int32_t CWrapper::TraceGetProperty(const char* a_pName, const void* a_pBuffer, P
 }
 
 int32_t CWrapper::TraceSetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length) {
-  if (a_Type != PROPERTY_STRING) {
+  if (IsSecretProperty(a_pName)) {
+    LogTrace("SetProperty(Handle=%ld,Property=%s,Value=<secret, %d bytes>)", static_cast<long>(handle), a_pName,
+             ShownLength(a_pValue, a_Type, a_Type == PROPERTY_STRING ? -1 : a_Length));
+  } else if (a_Type != PROPERTY_STRING) {
     TraceValue("SetProperty", handle, a_pName, a_pValue, a_Type, a_Length, true);
   } else {
     LogTrace("SetProperty(Handle=%ld,Property=%s,Value=\"%s\")", static_cast<long>(handle), OrNull(a_pName),

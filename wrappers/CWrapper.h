@@ -69,7 +69,8 @@ class CWrapper {
   int32_t SetProperty(const char* a_pName, const void* a_pValue, const char* a_pIdent, PropertyType a_Type,
                       int32_t a_Length);
   int32_t GetPropertyBufferSize(const char* a_pName, PropertyType a_Type);
-  // The property trace lines the wrappers write; both return 1.
+  // The property trace lines the wrappers write; a secret's (IsSecretProperty)
+  // shows its length, never its value. Both return 1.
   int32_t TraceGetProperty(const char* a_pName, const void* a_pBuffer, PropertyType a_Type, int32_t a_Length,
                            int32_t a_Result);
   int32_t TraceSetProperty(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length);
@@ -98,6 +99,9 @@ class CWrapper {
   // The wrapper that serves `a_pIdent`, created and initialised as by the
   // getters; none for an unknown ident.
   CEngineWrapper* GetWrapperForIdent(const char* a_pIdent);
+  // True when `a_pWrapper` is the one this container already has for the
+  // ident; makes and initialises nothing.
+  bool Serves(const char* a_pIdent, const CEngineWrapper* a_pWrapper);
 
   // Call frames of functions called by name ("CWRFunction"/"CWRExecute").
   // False (after a log line) when no frame could be made.

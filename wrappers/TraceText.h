@@ -12,6 +12,39 @@ inline bool Is(const char* a_pName, const char* a_pSpecial) {
   return a_pName != nullptr && std::strcmp(a_pName, a_pSpecial) == 0;
 }
 
+// True for an absent or empty name.
+inline bool IsEmpty(const char* a_pName) { return a_pName == nullptr || *a_pName == '\0'; }
+
+// True for a present text that begins with `a_pPrefix`.
+inline bool StartsWith(const char* a_pText, const char* a_pPrefix) {
+  return a_pText != nullptr && std::strncmp(a_pText, a_pPrefix, std::strlen(a_pPrefix)) == 0;
+}
+
+// True for a text that begins with one of the prefixes, a list ended by none.
+inline bool StartsWithAny(const char* a_pText, const char* const* a_pPrefixes) {
+  for (const char* const* prefix = a_pPrefixes; prefix != nullptr && *prefix != nullptr; ++prefix) {
+    if (StartsWith(a_pText, *prefix)) return true;
+  }
+  return false;
+}
+
+// The name without the prefixes it begins with, stripped one after the
+// other for as long as a non-empty rest begins with one (the list is ended
+// by none): "CDGCDG" is "", "CDGX" is "X". A loop, so that a name of any
+// number of prefixes is answered.
+inline const char* StripPrefixes(const char* a_pName, const char* const* a_pPrefixes) {
+  for (bool stripped = true; stripped && !IsEmpty(a_pName);) {
+    stripped = false;
+    for (const char* const* prefix = a_pPrefixes; *prefix != nullptr && !stripped; ++prefix) {
+      if (StartsWith(a_pName, *prefix)) {
+        a_pName += std::strlen(*prefix);
+        stripped = true;
+      }
+    }
+  }
+  return a_pName;
+}
+
 // A 32-bit value as the "%p" of the trace lines shows it (the user data).
 inline void* ShownAsPointer(int32_t a_Value) {
   return reinterpret_cast<void*>(static_cast<intptr_t>(a_Value));

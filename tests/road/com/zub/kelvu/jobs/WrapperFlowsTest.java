@@ -2,8 +2,8 @@ package com.zub.kelvu.jobs;
 
 import org.junit.BeforeClass;
 
-/** The callbacks of the view, PDF and job wrappers from Java through the job host. */
-public class CallbackWrappersTest extends CallbackWrappers {
+/** The wrappers' client flows from Java through the job host. */
+public class WrapperFlowsTest extends WrapperFlows {
     private static final int MESSAGE_SIZE = 4096;
     private static long queue;
 

@@ -3,8 +3,8 @@ package com.zub.kelvu.jobs;
 import static com.zub.kelvu.jobs.Cells.job;
 import static com.zub.kelvu.jobs.Cells.readLong;
 
-/** The callbacks of the view, PDF and job wrappers from Java in process, with the stand-ins beside the bridge. */
-public class CallbackWrappersInProcessTest extends CallbackWrappers {
+/** The wrappers' client flows from Java in process, with the stand-ins beside the bridge. */
+public class WrapperFlowsInProcessTest extends WrapperFlows {
     @Override
     boolean execute(byte[][] cells) {
         return NembraStub.execute(cells, null);
