@@ -307,6 +307,9 @@ int32_t CDialogEngineCore::SelectByName(const void* a_pValue, PropertyType a_Typ
   const char* name = Text(a_pValue, a_Type);
   if (name == nullptr || m_pWrapper == nullptr) return 0;
   if (!m_pWrapper->PushCallFrame() || m_pWrapper->SelectFunction(name) == 0) return 0;
+  for (const DialogOwnRow* row = m_Description.ownRows; row != nullptr && row->row != nullptr; ++row) {
+    if (m_pWrapper->ReplaceSelectedFunction(row->row, row->own)) break;
+  }
   LogTrace("%s::SetProperty(Handle=%d,Property=\"%s\",Value=\"%s\")", m_Description.className, HandleForTrace(),
            "CWRFunction", name);
   return 1;

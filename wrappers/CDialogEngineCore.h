@@ -16,6 +16,7 @@
 
 #include "wrappers/CEngineWrapper.h"
 #include "wrappers/CallbackRelay.h"
+#include "wrappers/CallFrame.h"
 #include "wrappers/EngineExport.h"
 #include "wrappers/engines/DialogEngineExports.h"
 
@@ -28,6 +29,13 @@ struct DialogOptionName {
   const char* engineOption;
 };
 
+// A row of the function table and what a frame selected by this wrapper runs
+// in its place; ended by a row without `row`.
+struct DialogOwnRow {
+  TableFunction row;
+  TableFunction own;
+};
+
 struct DialogEngineDescription {
   const char* className = nullptr;  // "CDialogWrapper", in every trace line
   EngineSlot* slots = nullptr;      // the browser exports first, in binding order
@@ -37,6 +45,8 @@ struct DialogEngineDescription {
   const char* const* userdataProperties = nullptr;
   // "UseDuplicationButtons" is one of the wrapper's option names.
   bool duplicationButtonsOption = true;
+  // Rows of the other wrapper of the engine that answer from this one (none: all rows as they are).
+  const DialogOwnRow* ownRows = nullptr;
 };
 
 // A static entry's address as the callback tables hold it.

@@ -66,6 +66,14 @@ bool NumberValue(const void* a_pValue, PropertyType a_Type, int32_t* a_pNumber) 
   return true;
 }
 
+bool WordValue(const void* a_pValue, PropertyType a_Type, int32_t a_Length, int32_t* a_pWord) {
+  if (a_pValue == nullptr || a_Type == PROPERTY_POINTER) return false;
+  const size_t held = std::min<size_t>(RealLength(a_pValue, a_Type, a_Length), sizeof(*a_pWord));
+  *a_pWord = 0;
+  std::memcpy(a_pWord, a_pValue, held);
+  return true;
+}
+
 const char* TextValue(const void* a_pValue, PropertyType a_Type) {
   return a_Type == PROPERTY_STRING ? static_cast<const char*>(a_pValue) : nullptr;
 }

@@ -317,5 +317,9 @@ bool IsSecretProperty(const char* a_pName);
 // The number a whole-number value points to; false for another type or none,
 // so that a short text is never read as four bytes.
 bool NumberValue(const void* a_pValue, PropertyType a_Type, int32_t* a_pNumber);
+// The 32-bit word at the start of a value of any type but a pointer, as far
+// as the value's own bytes reach (zero beyond them): a short text is never
+// read past its terminator. False for none and for a pointer.
+bool WordValue(const void* a_pValue, PropertyType a_Type, int32_t a_Length, int32_t* a_pWord);
 // The text of a text value: none for another type or none.
 const char* TextValue(const void* a_pValue, PropertyType a_Type);

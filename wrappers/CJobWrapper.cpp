@@ -43,12 +43,11 @@ const CallbackEntry kCallbacks[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-// "CallbackUserdata" asks for the property "ActivateCallback" set and sets the
-// user data the engine hands back.
+// "CallbackUserdata" asks the engine for "OutputCallback" and, while it has
+// one, gives "CallbackPointer" the user data; the user data "ActivateCallback"
+// wrote changes with the next activation.
 const CallbackUserdataRow kCallbackUserdata[] = {
-#define JOB_USERDATA_ROW(entry, userdata) {entry, userdata},
-    ZUB_JOB_CALLBACK_PROPERTIES(JOB_USERDATA_ROW)
-#undef JOB_USERDATA_ROW
+    {"OutputCallback", "CallbackPointer"},
     {nullptr, nullptr},
 };
 
@@ -148,8 +147,8 @@ void CJobWrapper::TraceEngineRead(const char* a_pName, const void* a_pBuffer, Pr
                static_cast<int>(strnlen(text, a_Length > 0 ? a_Length : 0)), text);
       break;
     }
-    case PROPERTY_INT:
-    case PROPERTY_LONG: {
+    // A number for whole numbers only; a long shows its address.
+    case PROPERTY_INT: {
       int32_t number = 0;
       if (a_Length >= static_cast<int32_t>(sizeof number)) std::memcpy(&number, a_pBuffer, sizeof number);
       LogTrace("GetProperty(Handle=%d,Property=%s,Value=%d", handle, name, number);
@@ -173,10 +172,10 @@ void CJobWrapper::TraceEngineWrite(const char* a_pName, const void* a_pValue, Pr
       LogTrace("SetProperty(Handle=%d,Property=\"%s\",Value=\"%s\")", handle, name,
                OrNull(static_cast<const char*>(a_pValue)));
       break;
-    case PROPERTY_INT:
-    case PROPERTY_LONG: {
+    // A number for whole numbers only; a long shows its address.
+    case PROPERTY_INT: {
       int32_t number = 0;
-      NumberValue(a_pValue, a_Type, &number);
+      if (a_pValue != nullptr) std::memcpy(&number, a_pValue, sizeof number);
       LogTrace("SetProperty(Handle=%d,Property=\"%s\",Value=%d)", handle, name, number);
       break;
     }

@@ -125,10 +125,16 @@ TEST_F(JobWrapperTest, TheCallbackAddressesTravelAsWholeDecimalTexts) {
   EXPECT_EQ(control.GetText(job, "MemoryOutputCallback"), Decimal(reinterpret_cast<const void*>(
                                                               &CJobWrapper::OutputCallbackEntry)));
   EXPECT_EQ(control.GetText(job, "MemoryOutputUserdata"), Decimal(Userdata()));
+  // "CallbackUserdata" gives "CallbackPointer" the user data while the
+  // engine reports an "OutputCallback"; the activation's stays.
   ASSERT_EQ(SetNumber("CallbackUserdata", 0), 1);
-  EXPECT_STREQ(control.GetText(job, "MemoryOutputUserdata"), "0");
-  ASSERT_EQ(SetNumber("CallbackUserdata", 2), 1);
   EXPECT_EQ(control.GetText(job, "MemoryOutputUserdata"), Decimal(Userdata()));
+  EXPECT_FALSE(control.HasProperty(job, "CallbackPointer"));
+  control.SetInt(job, "OutputCallback", 1);
+  ASSERT_EQ(SetNumber("CallbackUserdata", 0), 1);
+  EXPECT_STREQ(control.GetText(job, "CallbackPointer"), "0");
+  ASSERT_EQ(SetNumber("CallbackUserdata", 2), 1);
+  EXPECT_EQ(control.GetText(job, "CallbackPointer"), Decimal(Userdata()));
   ASSERT_EQ(SetText("DeactivateCallback", "OutputCallback"), 1);
   EXPECT_STREQ(control.GetText(job, "MemoryOutputCallback"), "");
   EXPECT_STREQ(control.GetText(job, "MemoryOutputUserdata"), "");
@@ -136,7 +142,8 @@ TEST_F(JobWrapperTest, TheCallbackAddressesTravelAsWholeDecimalTexts) {
 
   // No client text becomes an address the engine jumps to or hands back.
   control.ClearLog();
-  for (const char* name : {"MemoryOutputCallback", "CPRMemoryOutputUserdata", "CWRJobmemoryoutputcallback"}) {
+  for (const char* name :
+       {"MemoryOutputCallback", "CPRMemoryOutputUserdata", "CWRJobmemoryoutputcallback", "CallbackPointer"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(SetText(name, "4198400"), 0);
   }
@@ -169,16 +176,35 @@ TEST_F(JobWrapperTest, TheOutputTextEndsAtTheLengthTheEngineGives) {
   EXPECT_TRUE(EngineLogged("callback MemoryOutputCallback -> 1"));
 }
 
-TEST_F(JobWrapperTest, UserdataZeroAnswersTheEngineWithoutTheClient) {
+TEST_F(JobWrapperTest, UserdataZeroAnswersTheEngineWithoutTheClientFromTheNextActivation) {
   Script("Ausgabe", 0);
   ASSERT_EQ(SetNumber("CallbackUserdata", 0), 1);
   g_client = [](int32_t, CArgument* cells) { cells[3].SetLong(0); };
   ASSERT_EQ(Call("CWRJobExecute"), 1);
-  EXPECT_TRUE(g_received.empty());
-  EXPECT_TRUE(EngineLogged("callback MemoryOutputCallback -> 1"));
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].cells[2], LongCell(0));
   // Activated after "CallbackUserdata" 0, the engine gets "0" as user data.
   ASSERT_EQ(SetText("ActivateCallback", "OutputCallback"), 1);
   EXPECT_STREQ(control.GetText(Job(), "MemoryOutputUserdata"), "0");
+  control.ClearLog();
+  ASSERT_EQ(Call("CWRJobExecute"), 1);
+  EXPECT_EQ(g_received.size(), 1u);
+  EXPECT_TRUE(EngineLogged("callback MemoryOutputCallback -> 1"));
+}
+
+// The job wrapper's own value lines show a number for whole numbers (type 1)
+// and the address of a long's value (type 2).
+TEST_F(JobWrapperTest, ValueLinesShowTheNumberOfTypeOneOnly) {
+  const std::string h = std::to_string(handle);
+  ASSERT_EQ(SetNumber("Copies", 3, "setIntProperty"), 1);
+  EXPECT_TRUE(log.Contains("SetProperty(Handle=" + h + ",Property=\"Copies\",Value=3)"));
+  int32_t value = 0;
+  ASSERT_EQ(GetNumber("Copies", &value), 1);
+  EXPECT_TRUE(log.Contains("GetProperty(Handle=" + h + ",Property=Copies,Value=3"));
+  log.Clear();
+  ASSERT_EQ(SetNumber("Copies", 4, "setLongProperty"), 1);
+  EXPECT_TRUE(log.Contains("SetProperty(Handle=" + h + ",Property=\"Copies\",Value=0x"));
+  EXPECT_FALSE(log.Contains("Value=4)"));
 }
 
 // Containers on several threads initialise their job wrappers one at a time:

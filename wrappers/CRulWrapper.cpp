@@ -5,6 +5,7 @@
 
 #include "transport/CArgument.h"
 #include "transport/Log.h"
+#include "wrappers/CDialogWrapper.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/TraceText.h"
 #include "wrappers/WrapperStub.h"
@@ -35,6 +36,14 @@ const char* const kUserdataProperties[] = {
     nullptr,
 };
 
+// The error rows are the dialog wrapper's: selected here, they read this
+// wrapper's error, not the other's (which would be made for it).
+const DialogOwnRow kOwnRows[] = {
+    {dialog_functions::CWRDlgGetError, rul_functions::GetError},
+    {dialog_functions::CWRDlgGetErrorText, rul_functions::GetErrorText},
+    {nullptr, nullptr},
+};
+
 const DialogEngineDescription kRulDescription = {
     .className = "CRulWrapper",
     .slots = g_rulSlots,
@@ -42,6 +51,7 @@ const DialogEngineDescription kRulDescription = {
     .callbacks = kCallbacks,
     .userdataProperties = kUserdataProperties,
     .duplicationButtonsOption = false,
+    .ownRows = kOwnRows,
 };
 
 // The control reference of a control-name field and the low 16 bits of its index.
@@ -412,4 +422,6 @@ namespace rul_functions {
   KELVU_DEFINE_WRAPPER_STUB(row, &CWrapper::GetRulWrapper, &CRulWrapper::member, 0)
 RUL_FUNCTION_ROWS(RUL_FUNCTION_DEFINE)
 #undef RUL_FUNCTION_DEFINE
+KELVU_DEFINE_WRAPPER_STUB(GetError, &CWrapper::GetRulWrapper, &CRulWrapper::GetLastError, 2)
+KELVU_DEFINE_WRAPPER_STUB(GetErrorText, &CWrapper::GetRulWrapper, &CRulWrapper::GetLastErrorText, 2)
 }  // namespace rul_functions

@@ -103,4 +103,7 @@ namespace rul_functions {
 #define RUL_FUNCTION_DECLARE(row, member) int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
 RUL_FUNCTION_ROWS(RUL_FUNCTION_DECLARE)
 #undef RUL_FUNCTION_DECLARE
+// What the dialog wrapper's error rows run when the rule dialog selects them.
+int32_t GetError(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
+int32_t GetErrorText(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
 }  // namespace rul_functions

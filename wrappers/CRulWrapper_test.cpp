@@ -110,6 +110,19 @@ TEST_F(RulWrapperTest, EventRowsPassControlReferences) {
   EXPECT_EQ(GetText("UseDuplicationButtons"), "1");
 }
 
+// The error rows are the dialog wrapper's; selected through the rule dialog
+// they read the rule dialog's own error, and no dialog wrapper is made.
+TEST_F(RulWrapperTest, TheErrorRowsReadTheRuleDialogsOwnError) {
+  ASSERT_EQ(SetNumber("UseDuplicationButtons", 1), 1);
+  ASSERT_EQ(Select("CWRDlgGetError"), 1);
+  int32_t error = 0;
+  ASSERT_EQ(GetNumber("CWRExecute", &error), 1);
+  EXPECT_EQ(error, 102);
+  ASSERT_EQ(Select("CWRDlgGetErrorText"), 1);
+  EXPECT_EQ(GetText("CWRExecute"), "Ung\xFCltige Property f\xFCr ZUB dialog gesetzt");
+  EXPECT_FALSE(log.Contains("+CDialogWrapper::Initialize()"));
+}
+
 TEST_F(RulWrapperTest, EveryCallbackReachesTheClientAndAnswersReachTheEngine) {
   Form({
       "form;DGDeleteTableCB;control=Pos;index=3;quiet=5",

@@ -1,5 +1,6 @@
 #include "wrappers/CTrovixApiWrapper.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -118,17 +119,6 @@ const WrapperDescription kTifDescription = DriverDescription<g_tifTrovixSlots>(
      "CTifTrovixApiWrapper::SetProperty failed", "+CTifTrovixApiWrapper::~CTifTrovixApiWrapper()",
      "-CTifTrovixApiWrapper()::~CTifTrovixApiWrapper()"});
 
-// An engine row that takes a property name: the name slot is never filled
-// by a remote call, and a driver is not handed an absent name.
-template <auto Thunk>
-int32_t NamedRow(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {
-  if (a_2 == 0) {
-    LogError("printer-driver property row called without a name: not passed to the driver");
-    return 0;
-  }
-  return Thunk(a_1, a_2, a_3, a_4);
-}
-
 // An export whose last parameter is an out-word: the word goes through a
 // local set to 0 first, then into the field. Not bound: 0, the field stays.
 template <typename... P, typename... A>
@@ -139,9 +129,6 @@ int32_t CallIntoField(int32_t (*a_pExport)(P...), int32_t* a_pField, A... a_Argu
   *a_pField = word;
   return result;
 }
-
-template <int32_t Index>
-constexpr bool kTakesName = Index == kJobGetPropertyA || Index == kJobSetPropertyA;
 
 }  // namespace
 
@@ -171,8 +158,13 @@ int32_t* CTrovixApiWrapper::InputField(const char* a_pName) {
 
 bool CTrovixApiWrapper::GetSpecial(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
                                    int32_t* a_pResult) {
-  // An empty or absent name names no property: it is not read from the driver.
+  // An empty or absent name names no property, yet the driver is asked for
+  // it (an absent one as the empty name: no driver is handed none); the read
+  // fails whatever the driver answers.
   if (IsEmpty(a_pName)) {
+    ReadEngine("", a_ppBuffer, a_pLength, a_Type);
+    std::free(*a_ppBuffer);
+    *a_ppBuffer = nullptr;
     *a_pResult = 0;
     return true;
   }
@@ -195,8 +187,8 @@ bool CTrovixApiWrapper::SetSpecial(const char* a_pName, const void* a_pValue, Pr
   int32_t* field = InputField(a_pName);
   if (field == nullptr) return false;
   TraceWrite(a_pName, a_pValue, a_Type, a_Length);
-  *a_pResult = NumberValue(a_pValue, a_Type, field) ? 1 : 0;
-  if (*a_pResult == 0) LogError("%s::SetProperty(%s): takes a whole number", m_Description.className, a_pName);
+  *a_pResult = WordValue(a_pValue, a_Type, a_Length, field) ? 1 : 0;
+  if (*a_pResult == 0) LogError("%s::SetProperty(%s): takes the word a value holds", m_Description.className, a_pName);
   return true;
 }
 
@@ -259,14 +251,9 @@ int32_t CTrovixApiWrapper::GetVersion() {
   const int32_t kRowCount = static_cast<int32_t>(std::size(kRows));                                              \
   }
 
-#define TROVIX_ENGINE_ROW_BODY(slots, index, output, outWord)                        \
-  {                                                                                  \
-    constexpr auto thunk = &EngineThunk<slots, k##index, index##_t, output, outWord>; \
-    if constexpr (kTakesName<k##index>) {                                            \
-      return NamedRow<thunk>(a_1, a_2, a_3, a_4);                                    \
-    } else {                                                                         \
-      return thunk(a_1, a_2, a_3, a_4);                                              \
-    }                                                                                \
+#define TROVIX_ENGINE_ROW_BODY(slots, index, output, outWord)                             \
+  {                                                                                       \
+    return EngineThunk<slots, k##index, index##_t, output, outWord>(a_1, a_2, a_3, a_4); \
   }
 
 #define TROVIX_DEFINE_ENGINE_ROW_pdftrovix_functions(row, index, output, outWord) \

@@ -40,9 +40,11 @@ const CallbackEntry kCallbacks[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-// "CallbackUserdata" asks for the very properties "ActivateCallback" set.
+// "CallbackUserdata" goes through the wrapper's own names one prefix short of
+// the activation's: the engine is asked for "FormCallback" and, while it has
+// one, "FormCallbackPointer" gets the user data.
 const CallbackUserdataRow kCallbackUserdata[] = {
-    {"CVWCVWFormCallback", "CVWCVWFormCallbackPointer"},
+    {"CVWFormCallback", "CVWFormCallbackPointer"},
     {nullptr, nullptr},
 };
 

@@ -172,18 +172,28 @@ TEST_F(ViewWrapperTest, TheFormCallbackReachesTheClientUntilItsUserdataIsZero) {
   EXPECT_TRUE(log.Contains("+CViewWrapper::FormCallback(Userdata=0x1)"));
   EXPECT_TRUE(log.Contains("-CViewWrapper::FormCallback() return=0"));
 
-  // The user data goes where the engine took it from the activation.
+  // "CallbackUserdata" asks the engine for "FormCallback", which the
+  // activation did not write: the engine keeps its user data, and the client
+  // is called with the new number until the next activation.
+  control.ClearLog();
   ASSERT_EQ(SetNumber("CallbackUserdata", 0), 1);
+  EXPECT_NE(EngineLog().find("ZubVwGetProperty(job=0,name=FormCallback,"), std::string::npos) << EngineLog();
+  EXPECT_EQ(control.GetPointer(0, "CVWFormCallbackPointer"), reinterpret_cast<intptr_t>(Wrapper()));
+  ASSERT_EQ(Call("CWRView"), 1);
+  ASSERT_EQ(g_received.size(), 2u);
+  EXPECT_EQ(g_received[1].cells[2], LongCell(0));
+  ASSERT_EQ(SetText("ActivateCallback", "FormCallback"), 1);
   EXPECT_EQ(control.GetPointer(0, "CVWFormCallbackPointer"), 0);
   control.ClearLog();
   ASSERT_EQ(Call("CWRView"), 1);
-  EXPECT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received.size(), 2u);
   EXPECT_TRUE(EngineLogged("callback CVWFormCallback -> 1"));
 
+  // An engine that reports "FormCallback" has "FormCallbackPointer" set.
+  control.DeclareProperty("FormCallbackPointer", STANDIN_POINTER);
+  control.SetInt(0, "FormCallback", 1);
   ASSERT_EQ(SetNumber("CallbackUserdata", 6), 1);
-  ASSERT_EQ(Call("CWRView"), 1);
-  ASSERT_EQ(g_received.size(), 2u);
-  EXPECT_EQ(g_received[1].cells[2], LongCell(6));
+  EXPECT_EQ(control.GetPointer(0, "FormCallbackPointer"), reinterpret_cast<intptr_t>(Wrapper()));
 
   ASSERT_EQ(SetText("DeactivateCallback", "FormCallback"), 1);
   EXPECT_EQ(control.GetPointer(0, "CVWFormCallback"), 0);

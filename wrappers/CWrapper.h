@@ -16,6 +16,7 @@
 
 class CArgument;
 struct CallFrame;
+using TableFunction = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t);
 struct WrapperRoute;
 
 class COcrWrapper;
@@ -110,6 +111,9 @@ class CWrapper {
   bool HasCallFrame() const { return callFrames != nullptr; }
   const CallFrame* TopCallFrame() const { return callFrames; }
   int32_t SelectFunction(const char* a_pName);
+  // The selected frame runs `a_To` in place of `a_From`, where it would run
+  // that; true when it was replaced.
+  bool ReplaceSelectedFunction(TableFunction a_From, TableFunction a_To);
   // For values the system made itself (buffer addresses, lengths, handles).
   int32_t SetFunctionArgument(int32_t a_Index, intptr_t a_Value);
   // For a value a client sent: accepted only when it is 0 or a pointer this

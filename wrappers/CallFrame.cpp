@@ -41,6 +41,12 @@ int32_t CWrapper::SelectFunction(const char* a_pName) {
   return SelectTableFunction(g_functionTable, callFrames, a_pName);
 }
 
+bool CWrapper::ReplaceSelectedFunction(TableFunction a_From, TableFunction a_To) {
+  if (callFrames == nullptr || callFrames->function != a_From) return false;
+  callFrames->function = a_To;
+  return true;
+}
+
 int32_t CWrapper::SetFunctionArgument(int32_t a_Index, intptr_t a_Value) {
   if (callFrames == nullptr || a_Index < 0 || a_Index >= kCallFrameSlots) return 0;
   callFrames->args[a_Index] = a_Value;

@@ -32,6 +32,12 @@ namespace {
 // Job idents; each is also its engine's module ident.
 const char* const kIdents[] = {"gs", "crypt", "diff", "epdf", "trovixApi", "tiftrovixApi"};
 
+int32_t Count(const std::string& a_Text, const std::string& a_Part) {
+  int32_t count = 0;
+  for (size_t at = a_Text.find(a_Part); at != std::string::npos; at = a_Text.find(a_Part, at + 1)) ++count;
+  return count;
+}
+
 std::string Replace(std::string a_Text, const std::string& a_Key, const std::string& a_Value) {
   for (size_t at = a_Text.find(a_Key); at != std::string::npos; at = a_Text.find(a_Key, at + a_Value.size()))
     a_Text.replace(at, a_Key.size(), a_Value);
@@ -155,7 +161,8 @@ TEST_F(EngineWrappersTest, FunctionsByNameReachTheirExportsWithTheJobWhereTheWra
       {"trovixApi", "CWRPdfTrPrint", 1, 1, "ZubPdfTrJobPrint(job=$job)"},
       {"trovixApi", "CWRPdfTrGetError", 1, 1, "ZubPdfTrJobGetError(job=$job,out=set)"},
       {"trovixApi", "CWRPdfTrAPIGetVersion", 1, 1, "ZubPdfTrAPIGetVersion(job=0,out=set)"},
-      {"trovixApi", "CWRPdfTrGetProperty", 1, 0, nullptr},  // no name reaches the driver
+      // A row called without a name hands the driver none.
+      {"trovixApi", "CWRPdfTrGetProperty", 1, 0, "ZubPdfTrJobGetPropertyA(job=$job,name=(null),length=4) -> 0"},
       {"tiftrovixApi", "CWRTifTrStart", 1, 1, "ZubTiffTrJobStart(job=$job)"},
       {"tiftrovixApi", "CWRTifTrJobFree", 1, 1, "ZubTiffTrJobFree(job=$job) -> 1"},
   };
@@ -201,7 +208,7 @@ TEST_F(EngineWrappersTest, PrefixesAreStrippedAndReadPrefixesGoThroughTheDispatc
   EXPECT_TRUE(log.Contains("+CDiffWrapper::GetProperty(Title)"));
 }
 
-TEST_F(EngineWrappersTest, EmptyAndAbsentNamesReachNoEngine) {
+TEST_F(EngineWrappersTest, EmptyAndAbsentNamesFailAndOnlyThePrinterDriversReadThem) {
   for (const char* ident : kIdents) {
     SCOPED_TRACE(ident);
     const Client client = NewClient(ident);
@@ -212,7 +219,16 @@ TEST_F(EngineWrappersTest, EmptyAndAbsentNamesReachNoEngine) {
       EXPECT_EQ(client.GetNumber(name), 0);
       EXPECT_EQ(client.GetText(name), "<failed>");
     }
-    EXPECT_EQ(EngineLog(ident), "");
+    // A printer driver is asked for the empty name, an absent one too, and
+    // its answer does not count; no other engine hears of such names.
+    const std::string calls = EngineLog(ident);
+    if (std::string(ident).find("trovixApi") != std::string::npos) {
+      const std::string read = ident == std::string("trovixApi") ? "ZubPdfTrJobGetPropertyA(" : "ZubTiffTrJobGetPropertyA(";
+      EXPECT_EQ(Count(calls, read), 4) << calls;
+      EXPECT_EQ(Count(calls, ",name=,"), 4) << calls;
+    } else {
+      EXPECT_EQ(calls, "");
+    }
     Release(client);
   }
   for (const char* word : {"Crypt-Wrapper", "Diff-Wrapper", "ePdf-Wrapper"}) {
@@ -422,9 +438,19 @@ TEST_F(EngineWrappersTest, PrinterDriverFieldsFeedTheMembersAndHoldTheirResults)
     EXPECT_EQ(value, 0x04020000) << name;
   }
 
+  // A field takes the word its value holds, as far as the value reaches: a
+  // text's bytes too, never past its terminator; no value changes nothing.
+  struct Word {
+    const char* text;
+    int32_t timeout;
+  } words[] = {{"9", '9'}, {"", 0}, {"ABCDEF", 0x44434241}};
+  for (const Word& w : words) {
+    ASSERT_EQ(client.SetText("JOBWAITFORTIMEOUT", w.text), 1) << w.text;
+    ASSERT_EQ(client.Select("CWRPdfTrWaitFor"), 1);
+    ASSERT_EQ(client.GetNumber("CWRExecute"), 1);
+    EXPECT_TRUE(LogHas("trovixApi", "ZubPdfTrJobWaitFor(timeout=" + std::to_string(w.timeout) + ")")) << w.text;
+  }
   ASSERT_EQ(client.SetNumber("CPDFTRJOBWAITFORTIMEOUT", 5), 1);
-  // No number, no change: a text or no value is refused.
-  EXPECT_EQ(client.SetText("JOBWAITFORTIMEOUT", "9"), 0);
   EXPECT_EQ(client.SetText("JOBWAITFORTIMEOUT", nullptr), 0);
   ASSERT_EQ(client.Select("CWRPdfTrWaitFor"), 1);
   ASSERT_EQ(client.GetNumber("CWRExecute"), 1);

@@ -124,7 +124,7 @@ abstract class CallbackWrappers {
     }
 
     @Test
-    public void jobOutputCallbackUntilItsUserdataIsZero() {
+    public void jobOutputCallbackUntilItIsActivatedWithUserdataZero() {
         long handle = newHandle();
         assertTrue(set(handle, "job", "String", "ActivateCallback", text("OutputCallback")));
         script(handle, "job", "", "ZubJobJobExecute;MemoryOutputCallback;values=3;text=Ausgabe");
@@ -137,9 +137,15 @@ abstract class CallbackWrappers {
         assertEquals(3, readLong(cells[6]));
         assertTrue(engineLog(handle, "job", "").contains("callback MemoryOutputCallback -> 0\n"));
 
+        // The engine keeps the activation's user data: Java hears the new number until the
+        // callback is activated again.
         assertTrue(set(handle, "job", "Long", "CallbackUserdata", longCell(0)));
         run(handle, "job", "", "CWRJobExecute");
-        assertEquals(1, seen.size());
+        assertEquals(2, seen.size());
+        assertHead(seen.get(1), 7, handle, "JobOnOutput", 0);
+        assertTrue(set(handle, "job", "String", "ActivateCallback", text("OutputCallback")));
+        run(handle, "job", "", "CWRJobExecute");
+        assertEquals(2, seen.size());
         String log = engineLog(handle, "job", "");
         assertTrue(log, log.contains("callback MemoryOutputCallback -> 1\n"));
     }
