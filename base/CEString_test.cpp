@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/naming/CaseName.h"
+
 namespace {
 
 std::string Text(const CEString& a_String) {
@@ -89,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Table, CEStringGrowthTest,
                                            GrowthCase{0, 35, 0, 35}, GrowthCase{10, 35, 3, 35},
                                            GrowthCase{-1, 35, 10, 67}, GrowthCase{-1, 0, 0, 35},
                                            GrowthCase{116, 115, 100, 163}, GrowthCase{40, 35, 30, 51},
-                                           GrowthCase{1000, 163, 160, 1011}));
+                                           GrowthCase{1000, 163, 160, 1011}),
+                         [](const ::testing::TestParamInfo<GrowthCase>& a_Info) {
+                           const GrowthCase& c = a_Info.param;
+                           return testnaming::CaseName("request " + std::to_string(c.request) + " capacity " +
+                                                           std::to_string(c.oldCapacity) + " length " +
+                                                           std::to_string(c.length),
+                                                       a_Info.index);
+                         });
 
 TEST(CEStringTest, RequestsThatCannotBeMetLeaveTheStringAlone) {
   CEString t_String("abc");

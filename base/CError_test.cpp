@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/TestErrorState.h"
+#include "tests/naming/CaseName.h"
 #include "transport/TestProcess.h"
 
 namespace {
@@ -140,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, CErrorLevelTest,
                                            LevelCase{"InFo", true, true, true, false},
                                            LevelCase{"ERROR", true, false, false, false},
                                            LevelCase{"debug", true, true, true, true},
-                                           LevelCase{"nonsense", true, true, true, true}));
+                                           LevelCase{"nonsense", true, true, true, true}),
+                         [](const ::testing::TestParamInfo<LevelCase>& a_Info) {
+                           return testnaming::CaseName(a_Info.param.level != nullptr ? a_Info.param.level : "unset",
+                                                       a_Info.index);
+                         });
 
 TEST_F(CErrorTest, FirstErrorStaysCurrentUntilStored) {
   const fs::path t_Path = Configure("errors.trc");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "tests/naming/CaseName.h"
 
 namespace {
 
@@ -110,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         OsRow{"98", NineX(4, 10), 5, 0},
         OsRow{"ME", NineX(4, 90), 6, 0},
         OsRow{"Win32s", With(COsVersionFacts(), [](COsVersionFacts& f) { f.m_VersionValue = 0x80000A03u; }), 10,
-              0}));
+              0}),
+    [](const ::testing::TestParamInfo<OsRow>& a_Info) {
+      return testnaming::CaseName(a_Info.param.m_pCase, a_Info.index);
+    });
 
 TEST(COsVersionInfoTest, DescriptionsJoinNameEditionVersionBuildAndServicePack) {
   COsVersionFacts t_Seven = NtFacts(6, 1, 7601, kWork, 0);

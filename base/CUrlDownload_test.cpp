@@ -26,6 +26,7 @@
 
 #include "base/CError.h"
 #include "base/TestErrorState.h"
+#include "tests/naming/CaseName.h"
 
 namespace {
 
@@ -272,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(Bodies, CUrlDownloadSuccessTest,
                          ::testing::Values(SuccessCase{"/big", BigBody, false}, SuccessCase{"/slow", SmallBody, false},
                                            SuccessCase{"/chunked", SmallBody, false},
                                            SuccessCase{"/redirect", SmallBody, true},
-                                           SuccessCase{"/empty", NoBody, false}));
+                                           SuccessCase{"/empty", NoBody, false}),
+                         [](const ::testing::TestParamInfo<SuccessCase>& a_Info) {
+                           return testnaming::CaseName(a_Info.param.path, a_Info.index);
+                         });
 
 // Where a failing download is pointed: a path of the test server, the URL
 // with PORT replaced by a port on which nobody listens, or the URL as it stands.
@@ -310,7 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Target::kServer, "/loop", "the URL could not be opened (47: "},
                       FailureCase{Target::kServer, "/to-file", "the URL could not be opened (1: "},
                       FailureCase{Target::kAsIs, "file:///etc/passwd", "the URL could not be opened (1: "},
-                      FailureCase{Target::kAsIs, "gopher://127.0.0.1:9/", "the URL could not be opened (1: "}));
+                      FailureCase{Target::kAsIs, "gopher://127.0.0.1:9/", "the URL could not be opened (1: "}),
+    [](const ::testing::TestParamInfo<FailureCase>& a_Info) {
+      return testnaming::CaseName(a_Info.param.url, a_Info.index);
+    });
 
 TEST_F(CUrlDownloadTest, AFileThatCannotBeWrittenFailsAndIsRemoved) {
   // Writes beyond 200000 bytes fail (EFBIG) instead of raising SIGXFSZ.

@@ -29,8 +29,11 @@ function(kelvu_test name)
   if(T_ENVIRONMENT)
     set(environment ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
+  # The names gtest gives the cases of parameterised suites, not their
+  # values' bytes.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin
     PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
 endfunction()

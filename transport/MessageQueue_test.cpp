@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/logging/LogCapture.h"
+#include "tests/naming/CaseName.h"
 #include "transport/Mutex.h"
 #include "transport/SharedMemory.h"
 #include "transport/TestProcess.h"
@@ -554,7 +555,10 @@ TEST_P(MessageQueueKillTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountB
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, MessageQueueKillTest,
-                         ::testing::Values(16u, MessageQueue::lockedPayloadLimit + 16));
+                         ::testing::Values(16u, MessageQueue::lockedPayloadLimit + 16),
+                         [](const testing::TestParamInfo<uint32_t>& a_Info) {
+                           return testnaming::CaseName(std::to_string(a_Info.param) + " bytes", a_Info.index);
+                         });
 
 TEST_F(MessageQueueTest, ASenderWaitingForAFreeBlockGetsTheBlockOfAFillerThatDied) {
   Open(16, 1);

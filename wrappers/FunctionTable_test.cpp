@@ -155,14 +155,29 @@ TEST_F(CallFrameTest, UnknownNameLeavesAnEmptyFrameForTheNextExecution) {
 }
 
 TEST_F(CallFrameTest, RowsWithoutFunctionFailTheirSelection) {
-  int row = 0;
-  while (g_functionTable[row].name != nullptr && g_functionTable[row].function != nullptr) ++row;
-  if (g_functionTable[row].name == nullptr) GTEST_SKIP() << "every row is bound";
-  container.PushCallFrame();
-  EXPECT_EQ(container.SelectFunction(g_functionTable[row].name), 0);
-  EXPECT_EQ(container.TopCallFrame()->argCount, g_functionTable[row].argCount);
-  EXPECT_EQ(container.ExecuteFunction(), 0);
-  EXPECT_FALSE(log.Contains("Function mit"));
+  // Every row of the real table is bound; a table of the same shape with gaps.
+  FunctionEntry table[] = {
+      {"Unbound", kWrapperModule, nullptr, nullptr, 2, 1, 2},
+      {"Twice", kWrapperModule, nullptr, &CWRWrapperGetVersion, 1, 0, 1},
+      {"Twice", kWrapperModule, nullptr, nullptr, 3, 0, 0},  // the later row wins
+      {"Bound", kWrapperModule, nullptr, &CWRWrapperGetVersion, 1, 0, 1},
+      {nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+  };
+  struct Case {
+    const char* name;
+    int32_t selected;
+    int32_t argCount;
+  } cases[] = {{"Unbound", 0, 2}, {"Twice", 0, 3}, {"Bound", 1, 1}, {"Missing", 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallFrame frame;
+    frame.function = &CWRWrapperGetVersion;
+    frame.argCount = -1;
+    EXPECT_EQ(SelectTableFunction(table, &frame, c.name), c.selected);
+    EXPECT_EQ(frame.argCount, c.argCount);
+    // A failed selection leaves no function from an earlier one behind.
+    EXPECT_EQ(frame.function != nullptr, c.selected == 1);
+  }
 }
 
 TEST_F(CallFrameTest, ArgumentSlotsAreBounded) {

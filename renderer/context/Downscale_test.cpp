@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "renderer/context/DrawingContext.h"
+#include "tests/naming/CaseName.h"
 
 namespace {
 
@@ -96,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ResampleTest,
                          testing::Values(Ratio{8, 8, 8, 8}, Ratio{1, 1, 1, 1}, Ratio{9, 1, 1, 1}, Ratio{1, 9, 1, 1},
                                          Ratio{13, 7, 1, 1}, Ratio{140, 3, 50, 1}, Ratio{7, 5, 3, 2}, Ratio{5, 5, 4, 4},
                                          Ratio{64, 48, 17, 13}, Ratio{300, 2, 7, 2}, Ratio{2, 300, 2, 7},
-                                         Ratio{31, 29, 30, 28}));
+                                         Ratio{31, 29, 30, 28}),
+                         [](const testing::TestParamInfo<Ratio>& a_Info) {
+                           const Ratio& r = a_Info.param;
+                           return testnaming::CaseName(std::to_string(r.sourceWidth) + "x" +
+                                                           std::to_string(r.sourceHeight) + " to " +
+                                                           std::to_string(r.targetWidth) + "x" +
+                                                           std::to_string(r.targetHeight),
+                                                       a_Info.index);
+                         });
 
 TEST(ResampleAreaTest, AUniformColourStaysExactly) {
   Pixels t_Source(97, 61);

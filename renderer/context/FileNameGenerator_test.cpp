@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/naming/CaseName.h"
+
 namespace {
 
 struct NameCase {
@@ -45,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTableTest,
                                          NameCase{"a/b\\c.d.png", 1, 0, true, "a/b/c.d-00001.png"},
                                          NameCase{"a\\b/c.png", 1, 0, true, "a/b/c-00001.png"},
                                          NameCase{"/out/.hidden", 2, 0, false, "/out/.hidden00002."},
-                                         NameCase{"/out/name.", 2, 0, false, "/out/name.00002."}));
+                                         NameCase{"/out/name.", 2, 0, false, "/out/name.00002."}),
+                         [](const testing::TestParamInfo<NameCase>& a_Info) {
+                           return testnaming::CaseName(a_Info.param.expected, a_Info.index);
+                         });
 
 TEST(FileNameGeneratorTest, SplitsTheNameOnce) {
   const struct {
