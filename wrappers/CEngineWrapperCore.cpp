@@ -217,16 +217,11 @@ void CEngineWrapperCore::EndGet(const char* a_pName, int32_t a_Result, bool a_Fa
 int32_t CEngineWrapperCore::GetOnce(const char* a_pName, void** a_ppBuffer, int32_t* a_pLength, PropertyType a_Type,
                                     bool a_Traced, const char** a_ppRest) {
   const WrapperDescription& d = m_Description;
-  const char* rest = nullptr;
-  const PrefixRule* rule = m_Initialized != 0 ? MatchPrefix(a_pName, &rest) : nullptr;
-  const bool own = rule != nullptr && (rule->readIdent == nullptr || IsOwnIdent(rule->readIdent));
-  *a_ppRest = nullptr;
-  if (a_Traced || !own) TraceEntry(d.texts.getEntry, d.className, "GetProperty", HandleForTrace(), a_pName);
+  const PrefixRule* rule = EnterLevel(a_pName, true, a_Traced, a_ppRest);
   *a_ppBuffer = nullptr;
-  if (own) {
+  if (*a_ppRest != nullptr) {
     // Through the container the buffer would be sized anew for the rest.
-    if (rule->readIdent != nullptr) *a_pLength = m_pWrapper->GetPropertyBufferSize(rest, a_Type);
-    *a_ppRest = rest;
+    if (rule->readIdent != nullptr) *a_pLength = m_pWrapper->GetPropertyBufferSize(*a_ppRest, a_Type);
     return 0;
   }
   if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return 0;
@@ -236,7 +231,8 @@ int32_t CEngineWrapperCore::GetOnce(const char* a_pName, void** a_ppBuffer, int3
     TraceLine(d.texts.notInitialized);
     result = 0;
   } else if (rule != nullptr) {
-    result = m_pWrapper->GetProperty(rest, a_ppBuffer, rule->readIdent, a_pLength, a_Type);
+    result = m_pWrapper->GetProperty(a_pName + std::strlen(rule->prefix), a_ppBuffer, rule->readIdent, a_pLength,
+                                     a_Type);
   } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
     if (d.texts.emptyNameWord != nullptr) {
       LogTrace("%s::GetProperty(a_Property=\"%s\": %s nicht initialisiert oder Funktion nicht gefunden", d.className,
@@ -253,6 +249,21 @@ int32_t CEngineWrapperCore::GetOnce(const char* a_pName, void** a_ppBuffer, int3
   }
   EndGet(a_pName, result, failLine, a_ppBuffer);
   return result;
+}
+
+const PrefixRule* CEngineWrapperCore::EnterLevel(const char* a_pName, bool a_Read, bool a_Traced,
+                                                const char** a_ppRest) {
+  const WrapperDescription& d = m_Description;
+  const char* rest = nullptr;
+  const PrefixRule* rule = m_Initialized != 0 ? MatchPrefix(a_pName, &rest) : nullptr;
+  const char* ident = rule == nullptr ? nullptr : a_Read ? rule->readIdent : rule->writeIdent;
+  const bool own = rule != nullptr && (ident == nullptr || IsOwnIdent(ident));
+  *a_ppRest = own ? rest : nullptr;
+  if (a_Traced || !own) {
+    TraceEntry(a_Read ? d.texts.getEntry : d.texts.setEntry, d.className, a_Read ? "GetProperty" : "SetProperty",
+               HandleForTrace(), a_pName);
+  }
+  return rule;
 }
 
 bool CEngineWrapperCore::IsOwnIdent(const char* a_pIdent) {
@@ -288,15 +299,8 @@ void CEngineWrapperCore::EndSet(const char* a_pName, int32_t a_Result, bool a_Fa
 int32_t CEngineWrapperCore::SetOnce(const char* a_pName, const void* a_pValue, PropertyType a_Type, int32_t a_Length,
                                     bool a_Traced, const char** a_ppRest) {
   const WrapperDescription& d = m_Description;
-  const char* rest = nullptr;
-  const PrefixRule* rule = m_Initialized != 0 ? MatchPrefix(a_pName, &rest) : nullptr;
-  const bool own = rule != nullptr && (rule->writeIdent == nullptr || IsOwnIdent(rule->writeIdent));
-  *a_ppRest = nullptr;
-  if (a_Traced || !own) TraceEntry(d.texts.setEntry, d.className, "SetProperty", HandleForTrace(), a_pName);
-  if (own) {
-    *a_ppRest = rest;
-    return 0;
-  }
+  const PrefixRule* rule = EnterLevel(a_pName, false, a_Traced, a_ppRest);
+  if (*a_ppRest != nullptr) return 0;
   if (m_Initialized == 0 && d.texts.notInitialized == nullptr) return d.switches.uninitializedWriteResult;
   int32_t result = 1;
   bool failLine = !d.switches.setFailedOnEngineOnly;
@@ -304,7 +308,7 @@ int32_t CEngineWrapperCore::SetOnce(const char* a_pName, const void* a_pValue, P
     TraceLine(d.texts.notInitialized);
     result = d.switches.uninitializedWriteResult;
   } else if (rule != nullptr) {
-    result = m_pWrapper->SetProperty(rest, a_pValue, rule->writeIdent, a_Type, a_Length);
+    result = m_pWrapper->SetProperty(a_pName + std::strlen(rule->prefix), a_pValue, rule->writeIdent, a_Type, a_Length);
   } else if (d.switches.refusesEmptyName && IsEmpty(a_pName)) {
     result = 0;
     failLine = false;

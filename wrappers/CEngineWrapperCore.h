@@ -303,6 +303,10 @@ class CEngineWrapperCore : public CEngineWrapper {
   void EndGet(const char* a_pName, int32_t a_Result, bool a_FailLine, void** a_ppBuffer);
   void EndSet(const char* a_pName, int32_t a_Result, bool a_FailLine);
   bool IsOwnIdent(const char* a_pIdent);
+  // The prefix rule a name begins with (none while not initialised), with
+  // the rest for a prefix of the wrapper's own (else none) and the level's
+  // entry line where it is written.
+  const PrefixRule* EnterLevel(const char* a_pName, bool a_Read, bool a_Traced, const char** a_ppRest);
   // A callback property's value as the rules' form writes it.
   int32_t WriteCallbackValue(const char* a_pProperty, const void* a_pPointer, bool a_Clear);
   int32_t m_InternalWrites = 0;
