@@ -140,7 +140,9 @@ TEST(CEStringTest, OverlappingAssignAndAppend) {
   CEString t_String("abcdefgh");
   t_String = t_String.GetBufferAt(2);
   EXPECT_EQ(Text(t_String), "cdefgh");
-  t_String = t_String;
+  // Through a reference, as a caller's self-assignment reaches it.
+  const CEString& t_Same = t_String;
+  t_String = t_Same;
   EXPECT_EQ(Text(t_String), "cdefgh");
   t_String.Append(t_String);
   EXPECT_EQ(Text(t_String), "cdefghcdefgh");

@@ -87,7 +87,7 @@ void UseDefault() {
   g_ready = true;
 }
 
-std::string Format(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list args) {
   char buffer[1024];
   va_list copy;
   va_copy(copy, args);

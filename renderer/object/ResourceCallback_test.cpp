@@ -35,6 +35,8 @@ class CountingCallback : public ZubRendererResourceCallback {
   std::function<void(uintptr_t, ZubRendererImageResource*)> onLoadImage;
   std::function<void(ZubRendererImageResource*)> onLoadInlineImage;
   int32_t drawTextResult = 5;
+  // findGlyph answers the glyph's code as its handle.
+  bool glyphsByCode = false;
 
   size_t count(const std::string& a_Prefix) const {
     size_t t_Count = 0;
@@ -76,7 +78,7 @@ class CountingCallback : public ZubRendererResourceCallback {
   }
   uintptr_t findGlyph(uintptr_t a_Font, int32_t a_Code) override {
     calls.push_back("findGlyph " + std::to_string(a_Font) + " " + std::to_string(a_Code));
-    return 0;
+    return glyphsByCode ? static_cast<uintptr_t>(a_Code) : 0;
   }
   int32_t drawText(uintptr_t a_Font, const char* a_pText, int32_t a_Length) override {
     calls.push_back("drawText " + std::to_string(a_Font) + " " + std::string(a_pText, a_Length));
@@ -187,15 +189,20 @@ TEST_F(ResourceTest, WithoutACallbackAMissStaysUnresolved) {
   }
 }
 
-TEST_F(ResourceTest, ImagesAndPanelsHaveTheirCapacities) {
+TEST_F(ResourceTest, ImagesPanelsAndGlyphsHaveTheirCapacities) {
   OpenPage();
+  m_Callback.glyphsByCode = true;
   struct Case {
     std::function<void(uintptr_t)> use;
     const char* load;
     uintptr_t capacity;
   };
   for (const Case& t_Case : {Case{[&](uintptr_t a_Handle) { m_pRenderer->drawImage(a_Handle); }, "loadImage", 107},
-                             Case{[&](uintptr_t a_Handle) { m_pRenderer->drawContainer(a_Handle); }, "loadPanel", 97}}) {
+                             Case{[&](uintptr_t a_Handle) { m_pRenderer->drawContainer(a_Handle); }, "loadPanel", 97},
+                             Case{[&](uintptr_t a_Handle) {
+                                    m_pRenderer->drawUserFontGlyph(static_cast<int32_t>(a_Handle), 1, 0);
+                                  },
+                                  "loadGlyph", 97}}) {
     m_Callback.calls.clear();
     for (uintptr_t t_Handle = 1; t_Handle <= t_Case.capacity; ++t_Handle) t_Case.use(t_Handle);
     t_Case.use(1);
