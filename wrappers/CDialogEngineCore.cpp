@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "transport/Log.h"
+#include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/RemoteCall.h"
 #include "wrappers/TraceText.h"
@@ -75,16 +76,6 @@ const DialogOptionName* Find(const DialogOptionName* a_pTable, const char* a_pNa
     if (std::strcmp(row->name, a_pName) == 0) return row;
   }
   return nullptr;
-}
-
-bool Number(const void* a_pValue, PropertyType a_Type, int32_t* a_pNumber) {
-  if (a_pValue == nullptr || (a_Type != PROPERTY_INT && a_Type != PROPERTY_LONG)) return false;
-  std::memcpy(a_pNumber, a_pValue, sizeof(*a_pNumber));
-  return true;
-}
-
-const char* Text(const void* a_pValue, PropertyType a_Type) {
-  return a_Type == PROPERTY_STRING ? static_cast<const char*>(a_pValue) : nullptr;
 }
 
 void PutNumber(void* a_pBuffer, int32_t a_Value) { std::memcpy(a_pBuffer, &a_Value, sizeof a_Value); }
@@ -304,7 +295,7 @@ int32_t CDialogEngineCore::SetProperty(const char* a_pName, const void* a_pValue
 bool CDialogEngineCore::SetOwn(const char*, const void*, PropertyType, bool*) { return false; }
 
 int32_t CDialogEngineCore::SelectByName(const void* a_pValue, PropertyType a_Type) {
-  const char* name = Text(a_pValue, a_Type);
+  const char* name = TextValue(a_pValue, a_Type);
   if (name == nullptr || m_pWrapper == nullptr) return 0;
   if (!m_pWrapper->PushCallFrame() || m_pWrapper->SelectFunction(name) == 0) return 0;
   for (const DialogOwnRow* row = m_Description.ownRows; row != nullptr && row->row != nullptr; ++row) {
@@ -318,8 +309,8 @@ int32_t CDialogEngineCore::SelectByName(const void* a_pValue, PropertyType a_Typ
 bool CDialogEngineCore::SetShared(const char* a_pName, const void* a_pValue, PropertyType a_Type,
                                   bool* a_pOutcome) {
   int32_t number = 0;
-  const bool hasNumber = Number(a_pValue, a_Type, &number);
-  const char* text = Text(a_pValue, a_Type);
+  const bool hasNumber = NumberValue(a_pValue, a_Type, &number);
+  const char* text = TextValue(a_pValue, a_Type);
   int32_t* const numbers[] = {&m_Xpos, &m_Ypos, &m_Width, &m_Height, &m_Hwnd, &m_Modeless, &m_MultiCsv, &m_SaveCsv};
   const char* const numberNames[] = {"Xpos", "Ypos", "Width", "Height", "Hwnd", "Modeless", "MultiCsv", "SaveCsv"};
   for (size_t i = 0; i < std::size(numbers); ++i) {
@@ -415,7 +406,7 @@ bool CDialogEngineCore::SwitchCallback(const char* a_pText, bool a_On) {
 
 bool CDialogEngineCore::SetCallbackUserdata(const void* a_pValue, PropertyType a_Type) {
   int32_t number = 0;
-  if (!Number(a_pValue, a_Type, &number)) {
+  if (!NumberValue(a_pValue, a_Type, &number)) {
     LogError("%s::SetProperty(CallbackUserdata): no number given", m_Description.className);
     return false;
   }

@@ -49,12 +49,6 @@ struct DialogEngineDescription {
   const DialogOwnRow* ownRows = nullptr;
 };
 
-// A static entry's address as the callback tables hold it.
-template <typename Fn>
-const void* EntryAddress(Fn* a_pEntry) {
-  return reinterpret_cast<const void*>(a_pEntry);
-}
-
 // The own error codes and their texts (Windows 1252).
 inline constexpr int32_t kDialogNoOption = 101;
 inline constexpr int32_t kDialogInvalidProperty = 102;

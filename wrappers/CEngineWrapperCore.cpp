@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t kErrorBufferTooSmall = 47;
-// The largest result buffer a read retries with (256 MiB).
-constexpr int32_t kMaxReadBuffer = 0x10000000;
-
 void TraceLine(const char* a_pText) {
   if (a_pText != nullptr) LogTrace("%s", a_pText);
 }
@@ -345,9 +341,8 @@ int32_t CEngineWrapperCore::ReadEngine(const char* a_pName, void** a_ppBuffer, i
   int32_t result = read != nullptr ? read(handle, name, buffer, std::max(size, 0)) : 0;
   if (lastError != nullptr) lastError(handle, &error);
   if (result == 0 && error == kErrorBufferTooSmall && size < kMaxReadBuffer && d.switches.retryOnBufferTooSmall) {
-    // The whole read again, with its own lines, on twice the buffer; capped,
-    // so that a size that is no power of two cannot pass the cap.
-    *a_pLength = std::min(std::max(size, 1) * 2, kMaxReadBuffer);
+    // The whole read again, with its own lines, on twice the buffer.
+    *a_pLength = DoubledReadBuffer(size);
     if (d.texts.retryLine)
       LogTrace("GetProperty(%s): Rekursiver Aufruf mit neuer Bufferl\xE4nge %i.", OrNull(a_pName), *a_pLength);
     std::free(buffer);

@@ -312,6 +312,16 @@ class CEngineWrapperCore : public CEngineWrapper {
   int32_t m_InternalWrites = 0;
 };
 
+// The engine error of a read whose buffer was too small, after which the
+// read is tried again with twice the buffer, up to kMaxReadBuffer (256 MiB).
+inline constexpr int32_t kErrorBufferTooSmall = 47;
+inline constexpr int32_t kMaxReadBuffer = 0x10000000;
+// The next buffer size of such a read: capped, so that a size that is no
+// power of two cannot pass the cap.
+inline int32_t DoubledReadBuffer(int32_t a_Size) {
+  return a_Size >= kMaxReadBuffer / 2 ? kMaxReadBuffer : (a_Size < 1 ? 1 : a_Size) * 2;
+}
+
 // True for a property whose value is a secret (a password, a key): the one
 // list of such names, matched as parts of the name in any case. Its trace
 // lines show that a value was written or read and how long it is, never the

@@ -6,6 +6,7 @@
 #include "transport/CArgument.h"
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/ModuleTable.h"
 #include "wrappers/TraceText.h"
@@ -214,11 +215,10 @@ int32_t CJobWrapper::OutputCallback(const char* a_pText, int32_t a_Length, int32
 
 namespace job_functions {
 
-#define JOB_FUNCTION_DEFINE(row, exportName, output, outWord)                                      \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                            \
-    return EngineThunk<g_jobSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4); \
-  }
-JOB_FUNCTION_ROWS(JOB_FUNCTION_DEFINE)
-#undef JOB_FUNCTION_DEFINE
+#define KELVU_ROW_SLOTS g_jobSlots
+#define KELVU_ROW_ENGINE job_engine
+JOB_FUNCTION_ROWS(KELVU_DEFINE_ENGINE_ROW)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
 }  // namespace job_functions

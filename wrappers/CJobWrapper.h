@@ -12,6 +12,7 @@
 #include "wrappers/CCriticalSection.h"
 #include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/SharedSpecialNames.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/engines/JobEngineExports.h"
 
 // Held by every job wrapper's Initialize from its first step to its last.
@@ -64,8 +65,5 @@ class CJobWrapper : public CEngineWrapperCore {
   X(CWRJobJobExecute, ZubJobJobExecute, 0, false)
 
 namespace job_functions {
-#define JOB_FUNCTION_DECLARE(row, exportName, output, outWord) \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
-JOB_FUNCTION_ROWS(JOB_FUNCTION_DECLARE)
-#undef JOB_FUNCTION_DECLARE
+JOB_FUNCTION_ROWS(KELVU_DECLARE_ENGINE_ROW)
 }  // namespace job_functions

@@ -18,26 +18,9 @@ using namespace merge_engine;
 namespace {
 
 constexpr int32_t kFirstCapacity = 128;
-constexpr int32_t kErrorBufferTooSmall = 47;
-constexpr int32_t kMaxReadBuffer = 0x10000000;
 constexpr char kProgram[] = "zubmerge";
 constexpr char kMergeFailed[] = "Fehler beim Mischen";
 const char* const kPrefixes[] = {"CMG", nullptr};
-
-char* Copy(const char* a_pText) {
-  const size_t size = std::strlen(a_pText) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy != nullptr) std::memcpy(copy, a_pText, size);
-  return copy;
-}
-
-template <typename Fn>
-bool Bind(const char* a_pExport, Fn** a_ppFunction) {
-  void* address = nullptr;
-  if (!CWrapper::LoadFunction("merge", a_pExport, &address) || address == nullptr) return false;
-  *a_ppFunction = reinterpret_cast<Fn*>(address);
-  return true;
-}
 
 const RemoteCallRules kRemoteCall{true, nullptr};
 
@@ -78,10 +61,13 @@ int32_t CMergeWrapper::Initialize(CWrapper* a_pWrapper, int32_t) {
     LogTrace("can't load dll, wrapper still uninitialized");
   } else {
     m_ArgCapacity = kFirstCapacity;
-    m_Args[0] = Copy(kProgram);
+    m_Args[0] = CopyText(kProgram);
     m_ArgCount = m_Args[0] != nullptr ? 1 : 0;
-    m_Initialized = m_ArgCount == 1 && Bind("zubmerge", &m_pfnMerge) && Bind("GetMergeVersion", &m_pfnGetVersion) &&
-                            Bind("ZubMergeGetVersionText", &m_pfnGetVersionText)
+    auto bind = [](const char* a_pExport, auto** a_ppFunction) {
+      return CWrapper::BindFunction("merge", a_pExport, a_ppFunction);
+    };
+    m_Initialized = m_ArgCount == 1 && bind("zubmerge", &m_pfnMerge) && bind("GetMergeVersion", &m_pfnGetVersion) &&
+                            bind("ZubMergeGetVersionText", &m_pfnGetVersionText)
                         ? 1
                         : 0;
     if (m_Initialized == 0) LogTrace("Merge wrapper was not initialized");
@@ -97,7 +83,7 @@ void CMergeWrapper::InitFirstArg() {
   if (m_Initialized == 0) return;
   LogTrace("+CMergeWrapper::InitFirstArg()");
   std::free(m_Args[0]);
-  m_Args[0] = Copy(kProgram);
+  m_Args[0] = CopyText(kProgram);
   m_ArgCount = m_Args[0] != nullptr ? 1 : 0;
   LogTrace("-CMergeWrapper::InitFirstArg()");
 }
@@ -203,7 +189,7 @@ int32_t CMergeWrapper::GetProperty(const char* a_pName, void** a_ppBuffer, int32
   int32_t result = RemoteCallGet(*m_pWrapper, kRemoteCall, a_ppBuffer, a_pLength);
   int32_t error = 0;
   if (result == 0 && GetLastError(&error) != 0 && error == kErrorBufferTooSmall && *a_pLength < kMaxReadBuffer) {
-    *a_pLength = std::min(std::max(*a_pLength, 1) * 2, kMaxReadBuffer);
+    *a_pLength = DoubledReadBuffer(*a_pLength);
     std::free(*a_ppBuffer);
     *a_ppBuffer = nullptr;
     return GetProperty(a_pName, a_ppBuffer, a_pLength, a_Type);

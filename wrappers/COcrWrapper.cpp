@@ -18,14 +18,6 @@ constexpr size_t kStrippedCharacters = 3;
 
 const RemoteCallRules kRemoteCall{true, nullptr};
 
-template <typename Fn>
-bool Bind(const char* a_pExport, Fn** a_ppFunction) {
-  void* address = nullptr;
-  if (!CWrapper::LoadFunction("ocr", a_pExport, &address) || address == nullptr) return false;
-  *a_ppFunction = reinterpret_cast<Fn*>(address);
-  return true;
-}
-
 }  // namespace
 
 COcrWrapper::~COcrWrapper() {
@@ -41,11 +33,14 @@ int32_t COcrWrapper::Initialize(CWrapper* a_pWrapper, int32_t) {
   if (a_pWrapper == nullptr || !CWrapper::LoadModule("ocr", &module)) {
     LogTrace("can't load dll, wrapper still uninitialized");
   } else {
-    m_Initialized = Bind("ZubOcrJobCreate", &m_pfnJobCreate) && Bind("ZubOcrJobStart", &m_pfnJobStart) &&
-                            Bind("ZubOcrJobFree", &m_pfnJobFree) &&
-                            Bind("ZubOcrJobSetProperty", &m_pfnJobSetProperty) &&
-                            Bind("ZubOcrGetVersion", &m_pfnGetVersion) &&
-                            Bind("ZubOcrGetVersionText", &m_pfnGetVersionText)
+    auto bind = [](const char* a_pExport, auto** a_ppFunction) {
+      return CWrapper::BindFunction("ocr", a_pExport, a_ppFunction);
+    };
+    m_Initialized = bind("ZubOcrJobCreate", &m_pfnJobCreate) && bind("ZubOcrJobStart", &m_pfnJobStart) &&
+                            bind("ZubOcrJobFree", &m_pfnJobFree) &&
+                            bind("ZubOcrJobSetProperty", &m_pfnJobSetProperty) &&
+                            bind("ZubOcrGetVersion", &m_pfnGetVersion) &&
+                            bind("ZubOcrGetVersionText", &m_pfnGetVersionText)
                         ? 1
                         : 0;
     if (m_Initialized == 0) LogTrace("Ocr wrapper was not initialized");

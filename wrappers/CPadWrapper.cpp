@@ -9,6 +9,7 @@
 #include "wrappers/CWrapper.h"
 #include "wrappers/CallFrame.h"
 #include "wrappers/EngineExport.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/RemoteCall.h"
 #include "wrappers/TraceText.h"
@@ -85,18 +86,10 @@ const WrapperDescription kPadDescription = {
 // The largest bio data the wrapper takes, from the engine or the client.
 constexpr int32_t kMaxBioData = 0x10000000;
 
-char* Copy(const char* a_pText) {
-  if (a_pText == nullptr) return nullptr;
-  const size_t size = std::strlen(a_pText) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy != nullptr) std::memcpy(copy, a_pText, size);
-  return copy;
-}
-
 // The owned text becomes a copy of `a_pText` (none for none); the old one is
 // released after the new one is made, since they may be the same text.
 void Replace(const char** a_ppField, const char* a_pText) {
-  char* copy = Copy(a_pText);
+  char* copy = CopyText(a_pText);
   std::free(const_cast<char*>(*a_ppField));
   *a_ppField = copy;
 }
@@ -538,11 +531,10 @@ namespace pad_functions {
 PAD_STUB_ROWS(PAD_STUB_DEFINE)
 #undef PAD_STUB_DEFINE
 
-#define PAD_THUNK_DEFINE(row, exportName, output, outWord)                                                  \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                                     \
-    return EngineThunk<g_padSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4);     \
-  }
-PAD_THUNK_ROWS(PAD_THUNK_DEFINE)
-#undef PAD_THUNK_DEFINE
+#define KELVU_ROW_SLOTS g_padSlots
+#define KELVU_ROW_ENGINE pad_engine
+PAD_THUNK_ROWS(KELVU_DEFINE_ENGINE_ROW)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
 }  // namespace pad_functions

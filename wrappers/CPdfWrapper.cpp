@@ -10,6 +10,7 @@
 #include "transport/Log.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/TraceText.h"
 
@@ -38,11 +39,6 @@ const JobTwin kTwins[] = {
     {"CWRPdfShowPrintDialog", "CWRPdfJobShowPrintDialog"},
     {nullptr, nullptr},
 };
-
-template <typename Fn>
-const void* EntryAddress(Fn* a_pEntry) {
-  return reinterpret_cast<const void*>(a_pEntry);
-}
 
 const CallbackEntry kCallbacks[] = {
     {"ViewCallback", "ViewCallback", "CallbackPointer", EntryAddress(&CPdfWrapper::ViewCallbackEntry)},
@@ -213,11 +209,10 @@ int32_t CPdfWrapper::AbortDocCallback(const AbortDocRecord* a_pInfo) {
 
 namespace pdf_functions {
 
-#define PDF_FUNCTION_DEFINE(row, exportName, output, outWord)                                      \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                            \
-    return EngineThunk<g_pdfSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4); \
-  }
-PDF_FUNCTION_ROWS(PDF_FUNCTION_DEFINE)
-#undef PDF_FUNCTION_DEFINE
+#define KELVU_ROW_SLOTS g_pdfSlots
+#define KELVU_ROW_ENGINE pdf_engine
+PDF_FUNCTION_ROWS(KELVU_DEFINE_ENGINE_ROW)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
 }  // namespace pdf_functions

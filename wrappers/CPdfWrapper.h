@@ -8,6 +8,7 @@
 
 #include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/engines/PdfEngineExports.h"
 
 class CPdfWrapper : public CEngineWrapperCore {
@@ -60,8 +61,5 @@ class CPdfWrapper : public CEngineWrapperCore {
   X(CWRPdfJobShowPrintDialog, ZubPdfJobShowPrintDialog, 2, true)
 
 namespace pdf_functions {
-#define PDF_FUNCTION_DECLARE(row, exportName, output, outWord) \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
-PDF_FUNCTION_ROWS(PDF_FUNCTION_DECLARE)
-#undef PDF_FUNCTION_DECLARE
+PDF_FUNCTION_ROWS(KELVU_DECLARE_ENGINE_ROW)
 }  // namespace pdf_functions

@@ -9,6 +9,7 @@
 #include "transport/Log.h"
 #include "wrappers/CWrapper.h"
 #include "wrappers/EngineExport.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/TraceText.h"
 
@@ -42,11 +43,6 @@ const JobTwin kTwins[] = {
     {"CWRMail", "CWRMailJob"},
     {nullptr, nullptr},
 };
-
-template <typename Fn>
-const void* EntryAddress(Fn* a_pEntry) {
-  return reinterpret_cast<const void*>(a_pEntry);
-}
 
 const CallbackEntry kCallbacks[] = {
     {"ViewCallback", "ViewCallback", "CallbackPointer", EntryAddress(&CPrintWrapper::ViewCallbackEntry)},
@@ -291,17 +287,14 @@ int32_t CPrintWrapper::SignInfoCallback(const SignInfoRecord* a_pInfo) {
 
 namespace print_functions {
 
-#define PRINT_FUNCTION_DEFINE(row, exportName, output, outWord)                                      \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                              \
-    return EngineThunk<g_printSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4); \
-  }
-PRINT_FUNCTION_ROWS(PRINT_FUNCTION_DEFINE)
-#undef PRINT_FUNCTION_DEFINE
+#define KELVU_ROW_SLOTS g_printSlots
+#define KELVU_ROW_ENGINE print_engine
+PRINT_FUNCTION_ROWS(KELVU_DEFINE_ENGINE_ROW)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
-const Row kRows[] = {
-#define PRINT_FUNCTION_ROW(row, exportName, output, outWord) {#row, &row, output},
-    PRINT_FUNCTION_ROWS(PRINT_FUNCTION_ROW)
-#undef PRINT_FUNCTION_ROW
+const FunctionRow kRows[] = {
+    PRINT_FUNCTION_ROWS(KELVU_ENGINE_ROW_ENTRY)
     {"CWRMailGetError", &CWRPrintGetError, 1},
     {"CWRMailGetErrorText", &CWRPrintGetErrorText, 1},
     {"CWRMailJobGetError", &CWRPrintJobGetError, 2},

@@ -8,6 +8,7 @@
 #include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapperCore.h"
 #include "wrappers/SharedSpecialNames.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/engines/PrintEngineExports.h"
 
 class CPrintWrapper : public CEngineWrapperCore {
@@ -87,18 +88,10 @@ int32_t RelayPageCallback(CEngineWrapperCore& a_Wrapper, const char* a_pMember, 
   X(CWRMailJob, ZubPrJobMailSend, 0, false)
 
 namespace print_functions {
-#define PRINT_FUNCTION_DECLARE(row, exportName, output, outWord) \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
-PRINT_FUNCTION_ROWS(PRINT_FUNCTION_DECLARE)
-#undef PRINT_FUNCTION_DECLARE
+PRINT_FUNCTION_ROWS(KELVU_DECLARE_ENGINE_ROW)
 
 // Every row of the function table this wrapper serves (the mail error rows
 // share the print rows' thunks), with the row's output slot.
-struct Row {
-  const char* name;
-  int32_t (*function)(intptr_t, intptr_t, intptr_t, intptr_t);
-  int32_t outputArgIndex;
-};
-extern const Row kRows[];
+extern const FunctionRow kRows[];
 extern const int32_t kRowCount;
 }  // namespace print_functions

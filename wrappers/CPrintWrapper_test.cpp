@@ -532,7 +532,7 @@ TEST_F(PrintWrapperTest, ParentCaptionWritesTheWindowFound) {
 
 TEST(PrintFunctionRows, TheTableCallsThePrintThunks) {
   for (int32_t i = 0; i < print_functions::kRowCount; ++i) {
-    const print_functions::Row& row = print_functions::kRows[i];
+    const FunctionRow& row = print_functions::kRows[i];
     SCOPED_TRACE(row.name);
     const FunctionEntry* entry = nullptr;
     for (const FunctionEntry* e = g_functionTable; e->name != nullptr; ++e) {

@@ -8,6 +8,7 @@
 #include "wrappers/CWrapper.h"
 #include "wrappers/CallFrame.h"
 #include "wrappers/EngineExport.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/RemoteCall.h"
 #include "wrappers/TraceText.h"
@@ -243,15 +244,14 @@ REC_STUB(CWRRecSave, Save, 2)
 REC_STUB(CWRRecLoad, Load, 2)
 #undef REC_STUB
 
-#define REC_THUNK(row, exportName, output, outWord)                                                         \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                                     \
-    return EngineThunk<g_recSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4);     \
-  }
-REC_THUNK(CWRRecGetProperty, ZubRecGetProperty, 3, false)
-REC_THUNK(CWRRecGetError, ZubRecGetLastError, 1, true)
-REC_THUNK(CWRRecGetErrorText, ZubRecGetLastErrorText, 1, false)
-REC_THUNK(CWRRecGetVersion, ZubRecGetVersion, 1, true)
-#undef REC_THUNK
+#define KELVU_ROW_SLOTS g_recSlots
+#define KELVU_ROW_ENGINE rec_engine
+KELVU_DEFINE_ENGINE_ROW(CWRRecGetProperty, ZubRecGetProperty, 3, false)
+KELVU_DEFINE_ENGINE_ROW(CWRRecGetError, ZubRecGetLastError, 1, true)
+KELVU_DEFINE_ENGINE_ROW(CWRRecGetErrorText, ZubRecGetLastErrorText, 1, false)
+KELVU_DEFINE_ENGINE_ROW(CWRRecGetVersion, ZubRecGetVersion, 1, true)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
 int32_t CWRRecSetProperty(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t) {
   auto* write = SlotFunction<ZubRecSetProperty_t>(g_recSlots[kZubRecSetProperty]);

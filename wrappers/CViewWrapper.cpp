@@ -9,6 +9,7 @@
 #include "transport/Log.h"
 #include "wrappers/CPrintWrapper.h"
 #include "wrappers/CWrapper.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/EngineThunk.h"
 #include "wrappers/TraceText.h"
 
@@ -252,11 +253,10 @@ int32_t CViewWrapper::FormCallback() {
 
 namespace view_functions {
 
-#define VIEW_FUNCTION_DEFINE(row, exportName, output, outWord)                                      \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4) {                             \
-    return EngineThunk<g_viewSlots, k##exportName, exportName##_t, output, outWord>(a_1, a_2, a_3, a_4); \
-  }
-VIEW_FUNCTION_ROWS(VIEW_FUNCTION_DEFINE)
-#undef VIEW_FUNCTION_DEFINE
+#define KELVU_ROW_SLOTS g_viewSlots
+#define KELVU_ROW_ENGINE view_engine
+VIEW_FUNCTION_ROWS(KELVU_DEFINE_ENGINE_ROW)
+#undef KELVU_ROW_SLOTS
+#undef KELVU_ROW_ENGINE
 
 }  // namespace view_functions

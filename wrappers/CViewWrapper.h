@@ -12,6 +12,7 @@
 
 #include "platform/WindowSystem.h"
 #include "wrappers/CEngineWrapperCore.h"
+#include "wrappers/EngineRows.h"
 #include "wrappers/engines/ViewEngineExports.h"
 
 class CViewWrapper : public CEngineWrapperCore {
@@ -64,8 +65,5 @@ class CViewWrapper : public CEngineWrapperCore {
   X(CWRView, ZubVwView, 1, false)
 
 namespace view_functions {
-#define VIEW_FUNCTION_DECLARE(row, exportName, output, outWord) \
-  int32_t row(intptr_t a_1, intptr_t a_2, intptr_t a_3, intptr_t a_4);
-VIEW_FUNCTION_ROWS(VIEW_FUNCTION_DECLARE)
-#undef VIEW_FUNCTION_DECLARE
+VIEW_FUNCTION_ROWS(KELVU_DECLARE_ENGINE_ROW)
 }  // namespace view_functions

@@ -135,6 +135,15 @@ class CWrapper {
   // Engine libraries by module ident, loaded once and kept.
   static bool LoadModule(const char* a_pModuleIdent, platform::LibraryHandle* a_pModule);
   static bool LoadFunction(const char* a_pModuleIdent, const char* a_pExportName, void** a_ppFunction);
+  // LoadFunction into a function pointer of the export's own type; false,
+  // and the pointer unchanged, when the export is missing.
+  template <typename Fn>
+  static bool BindFunction(const char* a_pModuleIdent, const char* a_pExportName, Fn** a_ppFunction) {
+    void* address = nullptr;
+    if (!LoadFunction(a_pModuleIdent, a_pExportName, &address) || address == nullptr) return false;
+    *a_ppFunction = reinterpret_cast<Fn*>(address);
+    return true;
+  }
 
   // The wrapper library's packed version 0x2050003; always 1.
   static int32_t GetVersion(int32_t* a_pVersion);

@@ -14,6 +14,12 @@
 
 class CArgument;
 
+// A static entry's address as the callback tables hold it.
+template <typename Fn>
+const void* EntryAddress(Fn* a_pEntry) {
+  return reinterpret_cast<const void*>(a_pEntry);
+}
+
 // A row of the dialog engine's callback tables, ended by a row without
 // propertyName: the engine takes the entry's address under engineName.
 struct DialogCallbackEntry {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // What a trace line shows for an absent text.
@@ -43,6 +44,16 @@ inline const char* StripPrefixes(const char* a_pName, const char* const* a_pPref
     }
   }
   return a_pName;
+}
+
+// A copy of the text by the C allocator, which the caller frees; none for
+// none and when there is no memory.
+inline char* CopyText(const char* a_pText) {
+  if (a_pText == nullptr) return nullptr;
+  const size_t size = std::strlen(a_pText) + 1;
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (copy != nullptr) std::memcpy(copy, a_pText, size);
+  return copy;
 }
 
 // A 32-bit value as the "%p" of the trace lines shows it (the user data).
