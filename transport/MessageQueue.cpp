@@ -138,6 +138,7 @@ bool MessageQueue::freeBlock(uint32_t block) {
   store(block + kNext, load(kFirstFree));
   store(kFirstFree, block);
   setBlockState(block, 0, kFree);
+  Step("free.linked");
   return semaphores[0].ring();
 }
 
@@ -734,6 +735,7 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     semaphores[k].drain();
     messageMutex.unlock();
     const bool rung = semaphores[k].wait();
+    Step("receive.woken");
     if (!lockMessages()) return 0;
     if (waiterOf(k) == Me()) setWaiter(k, 0, 0);
     if (!rung) {

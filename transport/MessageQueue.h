@@ -155,9 +155,11 @@ class MessageQueue {
   };
   Census census();
 
-  // For tests: called with the message mutex held between the two words of a
-  // list update ("send.link", "receive.unlink"), so that a test process can
-  // end there.
+  // For tests: called at the steps where a peer that dies leaves the most
+  // behind, so that a test process can end there: between the two words of a
+  // list update ("send.link", "receive.unlink"), between freeing a block and
+  // waking a sender for it ("free.linked"), all with the message mutex held,
+  // and right after a waiting receive was woken ("receive.woken").
   using StepHook = void (*)(const char* step);
   static void setStepHook(StepHook hook);
   CEString getName() const { return name; }

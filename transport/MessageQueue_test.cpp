@@ -492,14 +492,17 @@ struct KillPoint {
   bool needsAMessage;     // of type 5, for the child to take
   bool leavesItsMessage;  // of type 6, sent whole before the child died
   bool killedWaiting;     // the test kills it once it waits
+  bool wokenToDie;        // the test sends type 5 once it waits; the message stays
 };
 
 const KillPoint kKillPoints[] = {
-    {"DieFilling", "", false, false, false},
-    {"DieReading", "", true, false, false},
-    {"DieAtStep", "send.link", false, true, false},
-    {"DieAtStep", "receive.unlink", true, false, false},
-    {"WaitForType7", "", false, false, true},
+    {"DieFilling", "", false, false, false, false},
+    {"DieReading", "", true, false, false, false},
+    {"DieAtStep", "send.link", false, true, false, false},
+    {"DieAtStep", "receive.unlink", true, false, false, false},
+    {"DieAtStep", "free.linked", true, false, false, false},
+    {"DieAtStep", "receive.woken", false, false, false, true},
+    {"WaitForType7", "", false, false, true, false},
 };
 constexpr int kKillsPerPoint = 50;
 
@@ -525,11 +528,20 @@ TEST_P(MessageQueueKillTest, ProcessesKilledMidOperationLeaveEveryBlockAndCountB
       }
       ChildProcess child;
       ASSERT_TRUE(child.start(point.role, {name, point.step}));
-      if (point.killedWaiting) {
+      if (point.killedWaiting || point.wokenToDie) {
         while (queue.census().waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (point.wokenToDie) {
+        ASSERT_TRUE(Send(queue, 5, taken));
+      }
+      if (point.killedWaiting) {
         ASSERT_EQ(child.kill(), 128 + SIGKILL);
       } else {
         ASSERT_EQ(child.wait(), 128 + SIGKILL);
+      }
+      // Woken for it and gone before taking it: the message is there.
+      if (point.wokenToDie) {
+        ASSERT_EQ(Receive(queue, 5, 0, true), taken);
       }
       // The queue carries on at once.
       ASSERT_EQ(Receive(queue, 6, 0, true), point.leavesItsMessage ? "linked" : "(none)");
