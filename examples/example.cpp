@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "transport/CArgument.h"
-#include "wrappers/CHandleManager.h"
-#include "wrappers/CWrapper.h"
-#include "wrappers/ForwardCallback.h"
-#include "wrappers/FunctionTable.h"
+#include "wrappers/dispatch/CHandleManager.h"
+#include "wrappers/dispatch/CWrapper.h"
+#include "wrappers/dispatch/ForwardCallback.h"
+#include "wrappers/dispatch/FunctionTable.h"
 
 // This host has no client to forward engine callbacks to: the cells stay as
 // they are, which answers the engine with "true".

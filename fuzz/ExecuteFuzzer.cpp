@@ -30,9 +30,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/DynamicLibrary.h"
 #include "transport/CArgument.h"
-#include "wrappers/CHandleManager.h"
-#include "wrappers/CWrapper.h"
-#include "wrappers/ForwardCallback.h"
+#include "wrappers/dispatch/CHandleManager.h"
+#include "wrappers/dispatch/CWrapper.h"
+#include "wrappers/dispatch/ForwardCallback.h"
 
 namespace {
 

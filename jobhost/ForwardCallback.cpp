@@ -1,7 +1,7 @@
 // The job host's callback sink: relays an engine callback of a running job to
 // the client that sent the job, over the reply channel of its request, and
 // waits for the answer on the request's callback-answer channel.
-#include "wrappers/ForwardCallback.h"
+#include "wrappers/dispatch/ForwardCallback.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +10,8 @@
 #include "jobhost/SlaveThread.h"
 #include "transport/CArgument.h"
 #include "transport/Log.h"
-#include "wrappers/CHandleManager.h"
-#include "wrappers/CWrapper.h"
+#include "wrappers/dispatch/CHandleManager.h"
+#include "wrappers/dispatch/CWrapper.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "jobhost/JobHost.h"
 #include "transport/CArgument.h"
 #include "transport/Log.h"
-#include "wrappers/CWrapper.h"
+#include "wrappers/dispatch/CWrapper.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "transport/Log.h"
 #include "transport/MessageQueue.h"
 #include "transport/MessageSplitter.h"
-#include "wrappers/CHandleManager.h"
+#include "wrappers/dispatch/CHandleManager.h"
 
 MessageQueue* g_messageQueue = nullptr;
 MessageSplitter* g_messageSplitter = nullptr;

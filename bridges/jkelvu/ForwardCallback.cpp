@@ -1,14 +1,14 @@
 // The callback sink of the in-process road: engine callbacks reach the static
 // Java method NembraStub.callback on the thread that runs the job.
-#include "wrappers/ForwardCallback.h"
+#include "wrappers/dispatch/ForwardCallback.h"
 
 #include <memory>
 
 #include "bridges/common/JavaCells.h"
 #include "bridges/jkelvu/JKelvu.h"
 #include "transport/CArgument.h"
-#include "wrappers/CHandleManager.h"
-#include "wrappers/CWrapper.h"
+#include "wrappers/dispatch/CHandleManager.h"
+#include "wrappers/dispatch/CWrapper.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/CThreadVar.h"
 #include "bridges/jkelvu/JKelvu.h"
 #include "platform/DynamicLibrary.h"
-#include "wrappers/CHandleManager.h"
+#include "wrappers/dispatch/CHandleManager.h"
 
 namespace {
 

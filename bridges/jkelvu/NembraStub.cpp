@@ -6,7 +6,7 @@
 #include "bridges/common/JavaLibrary.h"
 #include "bridges/jkelvu/JKelvu.h"
 #include "transport/CArgument.h"
-#include "wrappers/CWrapper.h"
+#include "wrappers/dispatch/CWrapper.h"
 
 javacells::BridgeClasses g_javaClasses;
 

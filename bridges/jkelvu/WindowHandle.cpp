@@ -11,7 +11,7 @@
 #include "bridges/jkelvu/JKelvu.h"
 #include "platform/DynamicLibrary.h"
 #include "transport/CArgument.h"
-#include "wrappers/CWrapper.h"
+#include "wrappers/dispatch/CWrapper.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/engines/StandInClient.h"
-#include "wrappers/engines/PrintEngineExports.h"
+#include "wrappers/print/PrintEngineExports.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // libraries.
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/CryptEngineExports.h"
+#include "wrappers/crypt/CryptEngineExports.h"
 
 extern "C" {
 #define ZUB_CRYPT_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;

@@ -32,7 +32,7 @@
 
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInRemote.h"
-#include "wrappers/engines/DialogEngineExports.h"
+#include "wrappers/dialog/DialogEngineExports.h"
 
 using namespace dialog_engine;
 using standin::Engine;

@@ -4,7 +4,7 @@
 // incomplete libraries.
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/DiffEngineExports.h"
+#include "wrappers/diff/DiffEngineExports.h"
 
 extern "C" {
 #define ZUB_DIFF_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;

@@ -5,7 +5,7 @@
 // incomplete libraries.
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/EpdfEngineExports.h"
+#include "wrappers/epdf/EpdfEngineExports.h"
 
 extern "C" {
 #define ZUB_EPDF_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;

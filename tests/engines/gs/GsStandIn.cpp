@@ -3,7 +3,7 @@
 // (STANDIN_LACKS_ZubGsGetErrorText) for the tests of incomplete libraries.
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/GsEngineExports.h"
+#include "wrappers/gs/GsEngineExports.h"
 
 extern "C" {
 #define ZUB_GS_DECLARE(name, result, params) __attribute__((visibility("default"))) result name params;

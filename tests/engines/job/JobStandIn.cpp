@@ -14,7 +14,7 @@
 
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/JobEngineExports.h"
+#include "wrappers/job/JobEngineExports.h"
 
 using namespace job_engine;
 using standin::Engine;

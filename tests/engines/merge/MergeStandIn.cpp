@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/engines/StandIn.h"
-#include "wrappers/engines/MergeEngineExports.h"
+#include "wrappers/merge/MergeEngineExports.h"
 
 using standin::Engine;
 

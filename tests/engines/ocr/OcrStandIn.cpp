@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/engines/StandIn.h"
-#include "wrappers/engines/OcrEngineExports.h"
+#include "wrappers/ocr/OcrEngineExports.h"
 
 using standin::Engine;
 

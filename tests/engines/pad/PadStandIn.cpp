@@ -20,7 +20,7 @@
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
 #include "tests/engines/StandInWindows.h"
-#include "wrappers/engines/PadEngineExports.h"
+#include "wrappers/pad/PadEngineExports.h"
 
 using pad_engine::PadSignData;
 using standin::Engine;

@@ -8,7 +8,7 @@
 #include "tests/engines/StandIn.h"
 #include "tests/engines/print/ScriptedPage.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/PdfEngineExports.h"
+#include "wrappers/pdf/PdfEngineExports.h"
 
 using namespace pdf_engine;
 using standin::Engine;

@@ -9,7 +9,7 @@
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
 #include "tests/engines/print/ScriptedPage.h"
-#include "wrappers/engines/PrintEngineExports.h"
+#include "wrappers/print/PrintEngineExports.h"
 
 using namespace print_engine;
 using standin::Engine;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/engines/StandIn.h"
-#include "wrappers/engines/PrintEngineExports.h"
+#include "wrappers/print/PrintEngineExports.h"
 
 namespace standin {
 

@@ -12,7 +12,7 @@
 
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInWindows.h"
-#include "wrappers/engines/RecEngineExports.h"
+#include "wrappers/rec/RecEngineExports.h"
 
 using standin::Engine;
 

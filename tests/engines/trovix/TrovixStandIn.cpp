@@ -12,7 +12,7 @@
 
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/TrovixEngineExports.h"
+#include "wrappers/trovix/TrovixEngineExports.h"
 
 #ifndef STANDIN_VARIANT
 #define STANDIN_VARIANT "engine-directory"

@@ -4,7 +4,7 @@
 // the window they were given and, like its view and print, run their scripts.
 #include "tests/engines/StandIn.h"
 #include "tests/engines/StandInExports.h"
-#include "wrappers/engines/ViewEngineExports.h"
+#include "wrappers/view/ViewEngineExports.h"
 
 using namespace view_engine;
 using standin::Engine;
