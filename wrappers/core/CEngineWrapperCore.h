@@ -6,11 +6,11 @@
 // the callback relay.
 //
 // How a wrapper is written on it:
-//   1. wrappers/engines/FooEngineExports.h: the export list as an X-macro, in
+//   1. wrappers/foo/FooEngineExports.h: the export list as an X-macro, in
 //      binding order, with each export's own type, and the records its
 //      callbacks pass. The stand-in engine declares its definitions from the
 //      same list, so a mismatch fails to compile.
-//   2. wrappers/CFooWrapper.cpp: the slots made from that list (EngineSlot[]),
+//   2. wrappers/foo/CFooWrapper.cpp: the slots made from that list (EngineSlot[]),
 //      and one WrapperDescription:
 //      - `engine`: the property read and write, error and job exports the core
 //        calls, each as EngineExport<slots, index, type>::Read (Write, Error,
