@@ -64,6 +64,10 @@ bool GroupCanBePainted(const Matrix& a_Ctm) {
 
 // cairo's device coordinates are fixed-point numbers within about 2^23.
 constexpr double kMaxDeviceRadius = 16777216.0;
+// A stroke wider than this in device units is drawn this wide: cairo's
+// fixed-point offsets overflow beyond it, and its stroker then takes seconds
+// or minutes on a single ellipse (a width of 1.3e11 took 17 s).
+constexpr double kMaxDeviceLineWidth = 4194304.0;
 // Arcs of more turns than this are drawn with one turn.
 constexpr double kMaxTurns = 4.0;
 
@@ -910,6 +914,24 @@ double DrawingContext::largestStretch(const Matrix& a_Matrix) {
   const double t_Mean = (t_Row1 * t_Row1 + t_Row2 * t_Row2) / 2.0;
   const double t_Half = (t_Row1 * t_Row1 - t_Row2 * t_Row2) / 2.0;
   return std::sqrt(t_Mean + std::hypot(t_Half, t_Dot));
+}
+
+void DrawingContext::stroke() { strokeWithinDevice(cairo_stroke); }
+
+void DrawingContext::strokePreserve() { strokeWithinDevice(cairo_stroke_preserve); }
+
+void DrawingContext::strokeWithinDevice(void (*a_Stroke)(cairo_t*)) {
+  const double t_Width = getLineWidth();
+  const double t_Stretch = largestStretch(getCtm());
+  if (!(t_Width * t_Stretch > kMaxDeviceLineWidth)) {
+    a_Stroke(cr());
+    return;
+  }
+  CError::Warning("DrawingContext::stroke: a line %g device units wide is drawn %g wide", t_Width * t_Stretch,
+                  kMaxDeviceLineWidth);
+  cairo_set_line_width(cr(), kMaxDeviceLineWidth / t_Stretch);
+  a_Stroke(cr());
+  cairo_set_line_width(cr(), t_Width);
 }
 
 void DrawingContext::strokeOnePixelAtLeast(bool a_Close) {

@@ -96,8 +96,8 @@ class DrawingContext : public BaseDrawingContext {
   void clip() override { cairo_clip(cr()); }
   void clipPreserve() override { cairo_clip_preserve(cr()); }
   void resetClip() override { cairo_reset_clip(cr()); }
-  void stroke() override { cairo_stroke(cr()); }
-  void strokePreserve() override { cairo_stroke_preserve(cr()); }
+  void stroke() override;
+  void strokePreserve() override;
   void fill() override { cairo_fill(cr()); }
   void fillPreserve() override { cairo_fill_preserve(cr()); }
   void copyPage() override { cairo_copy_page(cr()); }
@@ -261,6 +261,8 @@ class DrawingContext : public BaseDrawingContext {
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
   bool acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values);
   void strokeOnePixelAtLeast(bool a_Close);
+  // a_Stroke with the line width held within cairo's device coordinates.
+  void strokeWithinDevice(void (*a_Stroke)(cairo_t*));
   void beginFlatGroup();
 
   cairo_t* m_pCairo = nullptr;

@@ -332,6 +332,23 @@ TEST_F(CallersTest, DeeplyNestedGroupsAreDrawnFlatBeyondTheDepth) {
   }
 }
 
+// A stroke far wider than cairo's device coordinates reach (a width of
+// 1.3e11 took cairo's stroker 17 s on one ellipse) is drawn as wide as they
+// reach, traced, and the page goes on.
+TEST_F(CallersTest, AStrokeWiderThanCairosCoordinatesIsDrawnAsWideAsTheyReach) {
+  ZubRenderer& t_R = StartPage("PDF");
+  t_R.doLineWidth(134184565498.98);
+  t_R.doEllipse(5, 3, -16, -2);
+  t_R.doDrawPath(0, 0, 1, 0);
+  EXPECT_NE(Trace().find("device units wide is drawn"), std::string::npos) << Trace();
+  t_R.setColorNonstroking(1.0, 0.0, 0.0);
+  Fill(t_R, 20, 20, 20, 20);
+  EXPECT_EQ(EndDocument(), 0);
+  const testing_png::Image t_Page =
+      Rasterised("pdftoppm -r 72 -png -singlefile " + File("doc.pdf") + " " + File("raster"));
+  EXPECT_TRUE(IsColour(t_Page, 30, 30, 255, 0, 0));
+}
+
 // A loader that starts a panel's recording and returns without ending it:
 // the renderer ends it, so that the page draws (every later operation was
 // recorded into the panel, the page blank) and nothing records into the
