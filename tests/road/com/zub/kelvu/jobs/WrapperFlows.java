@@ -8,6 +8,7 @@ import static com.zub.kelvu.jobs.Cells.readText;
 import static com.zub.kelvu.jobs.Cells.text;
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertTrue;
 
@@ -129,18 +130,10 @@ abstract class WrapperFlows extends CallbackWrappers {
     }
 
     @Test
-    public void engineRunsOfTheWrappersWithoutCallbacksAnswer() {
+    public void thePlainWrappersRunTheirEngineJobs() {
         long handle = newHandle();
-        // The text recognition's job is made by a property write and freed by its run.
-        assertTrue(set(handle, "ocr", "OCRLanguage", "deu"));
-        assertTrue(call(handle, "ocr", "CWROcr"));
-        // The merge engine gets its arguments from the writes before the run.
-        assertTrue(set(handle, "merge", "-in=", "a.pdf"));
-        assertTrue(call(handle, "merge", "CWRMerge"));
         for (String[] run : new String[][] {{"gs", "CWRGsExecute"}, {"crypt", "CWRCrypt"}, {"diff", "CWRDiffCompare"},
                 {"trovixApi", "CWRPdfTrPrint"}, {"tiftrovixApi", "CWRTifTrStart"}}) {
-            assertTrue(run[0], set(handle, run[0], "Title", "offen"));
-            assertArrayEquals(run[0], text("offen"), get(handle, run[0], "Title"));
             assertTrue(run[0], call(handle, run[0], run[1]));
         }
     }
@@ -264,5 +257,115 @@ abstract class WrapperFlows extends CallbackWrappers {
         assertTrue(log, log.contains("callback DGGetControlPropCB -> 1 data=abc terminated=0\n"));
         assertTrue(log, log.contains("callback DGGetControlPropCB -> 1 flag=16777216\n"));
         assertTrue(log, log.contains("callback ZubDlgMessageBoxCB -> 0\n"));
+    }
+
+    private String readString(long handle, String ident, String name) {
+        byte[][] cells = job("getStringProperty", handle, ident, text(name), new byte[0]);
+        assertTrue(ident + " " + name, execute(cells));
+        return readText(cells[4]);
+    }
+
+    private void smoke(String ident, String versionTextRow, String versionText, String created) {
+        byte[][] newHandle = job("getNewHandle", 0, ident, new byte[0], longCell(77));
+        assertTrue(execute(newHandle));
+        long handle = readLong(newHandle[3]);
+
+        assertTrue(ident, execute(job("setStringProperty", handle, ident, text("Title"), text("Vertrag"))));
+        assertEquals(ident, "Vertrag", readString(handle, ident, "Title"));
+
+        assertTrue(ident, execute(job("setStringProperty", handle, ident, text("CWRFunction"), text(versionTextRow))));
+        assertEquals(ident, versionText, readString(handle, ident, "CWRExecute"));
+
+        String log = readString(handle, ident, "StandIn.CallLog");
+        assertTrue(ident + ": " + log, log.contains(created));
+        assertTrue(execute(job("releaseHandle", handle, ident)));
+    }
+
+    /** The plain wrappers: job ident, version text row, its text, the job creation the engine saw. */
+    private static final String[][] SMOKE = {
+        {"gs", "CWRGsGetVersionText", "GS stand-in 1.9", "ZubGsJobCreate(reserved=0) -> 1"},
+        {"crypt", "CWRCryptGetVersionText", "Crypt stand-in 1.3", "ZubCrJobCreate(reserved=0) -> 1"},
+        {"diff", "CWRDiffGetVersionText", "Diff stand-in 2.0.1", "ZubDiffJobCreate(reserved=0) -> 1"},
+        {"epdf", "CWREpdfGetVersionText", "ePdf stand-in 3.1", "ZubEpdfJobCreate(reserved=0) -> 1"},
+        {"trovixApi", "CWRPdfTrAPIGetVersionText", "Trovix stand-in 4.2 engine-directory",
+            "ZubPdfTrJobCreate(parent=77) -> 1"},
+        {"tiftrovixApi", "CWRTifTrAPIGetVersionText", "Trovix stand-in 4.2 engine-directory",
+            "ZubTiffTrJobCreate(parent=77) -> 1"},
+    };
+
+    @Test
+    public void thePlainWrappersKeepAPropertyAndCallAFunctionByName() {
+        for (String[] row : SMOKE) {
+            smoke(row[0], row[1], row[2], row[3]);
+        }
+    }
+
+    // The wrappers of their own shape: their writes, a function called by name and its answer.
+    private long handle;
+
+    private long newHandle(String ident) {
+        byte[][] cells = job("getNewHandle", 0, ident, new byte[0]);
+        assertTrue(execute(cells));
+        return readLong(cells[3]);
+    }
+
+    private boolean setText(String ident, String name, String value) {
+        return execute(job("setStringProperty", handle, ident, text(name), text(value)));
+    }
+
+    private String readRowText(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        return readString(handle, ident, "CWRExecute");
+    }
+
+    private long readRowNumber(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        byte[][] cells = job("getIntProperty", handle, ident, text("CWRExecute"), new byte[0]);
+        assertTrue(ident + " " + row, execute(cells));
+        return readLong(cells[4]);
+    }
+
+    private boolean callRow(String ident, String row) {
+        assertTrue(ident + " " + row, setText(ident, "CWRFunction", row));
+        return execute(job("setIntProperty", handle, ident, text("CWRExecute"), intCell(0)));
+    }
+
+    @Test
+    public void mergeRunsOnTheArgumentsWritten() {
+        handle = newHandle("merge");
+        assertTrue(setText("merge", "-o", "out.pdf"));
+        assertTrue(callRow("merge", "CWRMerge"));
+        assertEquals(0, readRowNumber("merge", "CWRMergeGetError"));
+        assertEquals("Merge stand-in 2.3", readRowText("merge", "CWRMergeGetVersionText"));
+        assertTrue(execute(job("releaseHandle", handle, "merge")));
+    }
+
+    @Test
+    public void ocrRunsItsJob() {
+        handle = newHandle("ocr");
+        assertTrue(setText("ocr", "OCRInput", "scan.tif"));
+        assertFalse(setText("ocr", "ab", "too short"));
+        assertTrue(callRow("ocr", "CWROcr"));
+        assertEquals("OCR stand-in 4.5", readRowText("ocr", "CWROcrGetVersionText"));
+        assertTrue(execute(job("releaseHandle", handle, "ocr")));
+    }
+
+    @Test
+    public void recAnswersItsVersionAndRefusesAStubRunByAWrite() {
+        handle = newHandle("rec");
+        assertEquals(0x0607, readRowNumber("rec", "CWRRecGetVersion"));
+        assertFalse(callRow("rec", "CWRRecDestroy"));
+        assertTrue(execute(job("releaseHandle", handle, "rec")));
+    }
+
+    @Test
+    public void padKeepsItsParametersAndCallsItsEngineJob() {
+        handle = newHandle("pad");
+        assertTrue(setText("pad", "Title", "Vertrag"));
+        assertEquals("Vertrag", readString(handle, "pad", "Title"));
+        assertTrue(setText("pad", "SaveTiffToFileFileName", "/tmp/unterschrift.tif"));
+        assertTrue(callRow("pad", "CWRPadSaveTiffToFile"));
+        assertEquals("Pad stand-in 8.9", readRowText("pad", "CWRPadGetVersionText"));
+        assertTrue(execute(job("releaseHandle", handle, "pad")));
     }
 }
