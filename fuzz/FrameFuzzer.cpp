@@ -6,9 +6,11 @@
 //   1 byte      which receiving window size (kWindowSizes)
 //   windows     each 1 byte length (at most the queue's message size, at
 //               least 1), then that many payload bytes
-// After the windows the fuzzer sends one 1-byte window, so that a frame that
-// announces more than came ends there instead of waiting for ever. A frame
-// that arrives is sent again through the splitter and must come back equal.
+// The first window goes on the request type, the others on the type that its
+// first word names, as a request's do. After the windows the fuzzer sends
+// one 1-byte window there too, so that a frame that announces more than came
+// ends there instead of waiting. A frame that arrives is sent again through
+// the splitter and must come back equal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,10 +48,9 @@ void CloseQueue() {
   g_fixture = nullptr;
 }
 
-void SendWindow(const uint8_t* a_pPayload, uint32_t a_Length) {
+void SendWindow(int32_t a_Type, const uint8_t* a_pPayload, uint32_t a_Length) {
   unsigned char message[MessageQueue::typeSize + kMessageSize];
-  const int32_t type = REQUEST_TYPE;
-  std::memcpy(message, &type, sizeof type);
+  std::memcpy(message, &a_Type, sizeof a_Type);
   std::memcpy(message + MessageQueue::typeSize, a_pPayload, a_Length);
   if (!g_fixture->queue.send(message, a_Length)) fuzz::Fail("a window did not go on the queue");
 }
@@ -122,22 +123,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MessageSplitter& splitter = *g_fixture->splitters[data[0] % std::size(kWindowSizes)];
   size_t at = 1;
   uint32_t windows = 0;
+  // Where the windows after the first go: the request type when the first
+  // names no type a frame can go on in, so that they are refused with it.
+  int32_t further = REQUEST_TYPE;
   while (at < size && windows < kMaxWindows) {
     const uint32_t wanted = data[at++] % kMessageSize + 1;
     const auto length = static_cast<uint32_t>(std::min<size_t>(wanted, size - at));
     if (length == 0) break;
-    SendWindow(data + at, length);
+    if (windows == 0 && length >= sizeof further) {
+      int32_t named;
+      std::memcpy(&named, data + at, sizeof named);
+      if (named > 0) further = MessageSplitter::continuationType(REQUEST_TYPE, named);
+    }
+    SendWindow(windows == 0 ? REQUEST_TYPE : further, data + at, length);
     at += length;
     ++windows;
   }
   const uint8_t closing = 0;
-  SendWindow(&closing, 1);
+  SendWindow(windows == 0 ? REQUEST_TYPE : further, &closing, 1);
   ++windows;
 
   MessageFrame frame;
   frame.type = REQUEST_TYPE;
   const bool received = splitter.receive(&frame);
   Drain(REQUEST_TYPE, windows);
+  Drain(further, windows);
   if (received) {
     CheckTerminators(frame);
     Echo(splitter, frame);

@@ -1,5 +1,6 @@
 #include "jobhost/Dispatcher.h"
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 
@@ -12,6 +13,8 @@
 namespace jobhost {
 
 namespace {
+
+constexpr std::chrono::milliseconds kRefusalReplyWait{1000};
 
 struct Request {
   int32_t argc;
@@ -84,13 +87,35 @@ SlaveThread* FirstIdleWorker() {
 
 }  // namespace
 
+void AnswerRefused(int32_t a_Channel2Client, int32_t a_Channel2Server) {
+  {
+    std::lock_guard<std::mutex> t_Lock(g_mutex);
+    if (a_Channel2Client <= 0 || a_Channel2Client == REQUEST_TYPE || a_Channel2Client == a_Channel2Server ||
+        InUse(a_Channel2Client)) {
+      return;
+    }
+  }
+  // The main thread sends it: it must not wait long for a block, since it is
+  // the one that frees the blocks of requests.
+  const auto t_Deadline = std::chrono::steady_clock::now() + kRefusalReplyWait;
+  const auto t_Late = [t_Deadline] { return std::chrono::steady_clock::now() >= t_Deadline; };
+  const MessageQueue::StopWaiting t_Stop(t_Late);
+  CArgument t_Empty;
+  MessageFrame t_Reply{a_Channel2Client, 0, 0, 1, &t_Empty};
+  if (!g_messageSplitter->send(&t_Reply, &t_Stop)) {
+    LogError("Refused request - no reply on channel %d", a_Channel2Client);
+  }
+}
+
 DispatchResult Dispatch(MessageFrame* a_pFrame) {
   const Request t_Request{a_pFrame->argc, a_pFrame->argv, a_pFrame->channel2Client, a_pFrame->channel2Server};
-  std::lock_guard<std::mutex> t_Lock(g_mutex);
+  std::unique_lock<std::mutex> t_Lock(g_mutex);
   if (const char* t_pRefusal = RefusalOf(t_Request)) {
     LogError("Request refused - channel2Client = %d, channel2Server = %d %s", t_Request.channel2Client,
              t_Request.channel2Server, t_pRefusal);
     delete[] t_Request.argv;
+    t_Lock.unlock();
+    AnswerRefused(t_Request.channel2Client, t_Request.channel2Server);
     return DispatchResult::kRefused;
   }
   LogWrite(kServerCategory, LOG_INFO, "Received request");

@@ -22,6 +22,12 @@ enum class DispatchResult { kTaken, kRefused, kPoolFailed };
 // worker took them.
 DispatchResult Dispatch(MessageFrame* a_pFrame);
 
+// For a request frame that was refused (by the splitter or by Dispatch): a
+// reply with result 0 and one empty cell, so that its client does not wait
+// for ever, when its reply channel can carry one (not 0, not the request
+// type, not the callback-answer channel, used by no other request).
+void AnswerRefused(int32_t a_Channel2Client, int32_t a_Channel2Server);
+
 // For a worker about to send its reply: its request's channels are free from
 // here, since a client may use them again as soon as the reply is there.
 void FreeChannels(int32_t a_ThreadNumber);

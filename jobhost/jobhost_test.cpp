@@ -126,11 +126,32 @@ TEST_F(JobHostTest, ARefusedRequestFrameIsDroppedWholeAndTheHostGoesOn) {
   const uint32_t header[] = {901, 900, 2, 0x50000000, 0x50000000};
   std::memcpy(first.data(), header, sizeof header);
   ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, first));
-  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, std::string(kMessageSize, 'y')));
-  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, std::string(10, 'z')));
+  // The rest of a request comes on its callback-answer channel.
+  ASSERT_TRUE(client.SendWindow(901, std::string(kMessageSize, 'y')));
+  ASSERT_TRUE(client.SendWindow(901, std::string(10, 'z')));
   EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
   EXPECT_TRUE(HasServerLine("dropped 2 further windows of the failed frame"));
   EXPECT_FALSE(HasServerLine("shutting down server"));
+  StopHost();
+}
+
+// The first window of a request announces more than ever follows: the host
+// waits for the rest on the request's own callback-answer channel, never
+// takes the next request's window for it, and answers the cut request's
+// client with a failure.
+TEST_F(JobHostTest, ARequestCutShortTakesNoOtherRequestsWindowAndItsClientGetsAFailure) {
+  StartHost(1);
+  std::string first(kMessageSize, 'x');
+  const uint32_t header[] = {901, 900, 1, 3 * kMessageSize};
+  std::memcpy(first.data(), header, sizeof header);
+  ASSERT_TRUE(client.SendWindow(REQUEST_TYPE, first));
+  EXPECT_EQ(client.Execute(NewHandleJob()).result, 1);
+  Frame t_Failure;
+  ASSERT_TRUE(client.ReceiveFrame(900, &t_Failure));
+  EXPECT_EQ(t_Failure.channel2Server, 0);
+  EXPECT_EQ(t_Failure.channel2Client, 0);
+  EXPECT_EQ(t_Failure.cells, Cells{""});
+  EXPECT_TRUE(HasServerLine("no further window of the frame came within"));
   StopHost();
 }
 

@@ -173,10 +173,14 @@ bool AllWorkersIdle() {
 void ServeRequests(MessageFrame* a_pFrame) {
   for (;;) {
     a_pFrame->type = REQUEST_TYPE;
+    a_pFrame->channel2Client = a_pFrame->channel2Server = 0;
     const MessageSplitter::ReceiveResult t_Received = g_messageSplitter->receiveFrame(a_pFrame);
     // A frame that is not one has had its line and is gone; the next is read
-    // from its start.
-    if (t_Received == MessageSplitter::ReceiveResult::kRefused) continue;
+    // from its start. Its client, when it can be told, gets a failure.
+    if (t_Received == MessageSplitter::ReceiveResult::kRefused) {
+      jobhost::AnswerRefused(a_pFrame->channel2Client, a_pFrame->channel2Server);
+      continue;
+    }
     if (t_Received == MessageSplitter::ReceiveResult::kFailed) {
       LogError("Unknown error while receive operation - shutting down server");
       return;

@@ -546,7 +546,8 @@ bool MessageQueue::send(const void* message, uint32_t length) {
 // who look at the mapping again. So a process that dies anywhere leaves no
 // count wrong: outside the mutex it holds only what its owner words say, and
 // inside it the repair recounts from the block states.
-bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill) {
+bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill,
+                        const StopWaiting* stop) {
   if (!isOpen()) {
     LogError("MessageQueue::send(): no queue or no message");
     return false;
@@ -570,9 +571,16 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
     // A block held by a process that died comes back only when someone
     // looks: a sender that waits long does, and also rebuilds a free list
     // that lost blocks which their state calls free.
-    const bool woken = semaphores[0].waitFor(kReclaimMilliseconds);
+    const bool woken = semaphores[0].waitFor(stop != nullptr ? waitSliceMilliseconds : kReclaimMilliseconds);
     if (!woken && errno != ETIMEDOUT) {
       LogSystemError("MessageQueue::send(): could not decrease send Semaphore: WAIT_ABANDONED");
+      return false;
+    }
+    // Asked without the mutex: the caller's stop may wait for a reset that
+    // drains this queue. A wake-up it took goes on to the next sleeper.
+    if (stop != nullptr && (*stop)()) {
+      if (woken) semaphores[0].release(1);
+      LogError("MessageQueue::send(): stopped waiting for a free block");
       return false;
     }
     if (!lockMessages()) return false;
@@ -667,7 +675,8 @@ uint32_t MessageQueue::receive(int32_t type, void* buffer, uint32_t bufferLength
 }
 
 uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
-                               FunctionRef<bool(const unsigned char* payload, uint32_t size)> take) {
+                               FunctionRef<bool(const unsigned char* payload, uint32_t size)> take,
+                               const StopWaiting* stop) {
   if (!isOpen()) {
     LogError("MessageQueue::receive(): no queue or no buffer");
     return 0;
@@ -734,10 +743,25 @@ uint32_t MessageQueue::receive(int32_t type, uint32_t bufferLength, bool noWait,
     setWaiter(k, Me(), kWaiting);
     semaphores[k].drain();
     messageMutex.unlock();
-    const bool rung = semaphores[k].wait();
+    bool stopped = false;
+    // The caller's stop is asked without the mutex, as in send.
+    const auto ring = [this, k, stop, &stopped] {
+      if (stop == nullptr) return semaphores[k].wait();
+      while (!semaphores[k].waitFor(waitSliceMilliseconds)) {
+        if (errno != ETIMEDOUT) return false;
+        if ((*stop)()) return !(stopped = true);
+      }
+      return true;
+    };
+    const bool rung = ring();
     Step("receive.woken");
     if (!lockMessages()) return 0;
     if (waiterOf(k) == Me()) setWaiter(k, 0, 0);
+    if (stopped) {
+      LogDetail("MessageQueue::receive(): stopped waiting for type %d", type);
+      giveUp();
+      return 0;
+    }
     if (!rung) {
       LogSystemError("MessageQueue::receive(): could not decrease receiver Semaphore: WAIT_ABANDONED");
       giveUp();

@@ -105,7 +105,14 @@ class MessageQueue {
   // senders and receivers go on meanwhile. It must write all `length` bytes
   // and must not use this queue. A process that ends inside `fill` leaves the
   // block to `reclaim` (or, holding the mutex, to the repair of the lists).
-  bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill);
+  //
+  // With `stop`, the wait for a free block asks it after every wake-up and
+  // at least every waitSliceMilliseconds, without the queue's mutexes, and
+  // gives up, false, once it says so.
+  using StopWaiting = FunctionRef<bool()>;
+  static constexpr int32_t waitSliceMilliseconds = 100;
+  bool send(int32_t type, uint32_t length, FunctionRef<void(unsigned char* payload)> fill,
+            const StopWaiting* stop = nullptr);
   // `message` is the type word (not 0) followed by `length` payload bytes.
   bool send(const void* message, uint32_t length);
   // Takes the oldest message of `type` off the queue and hands its payload
@@ -119,9 +126,11 @@ class MessageQueue {
   // and checks what it read before relying on it; `size` is the queue's
   // own, checked length. A take that returns false consumes the message all
   // the same and makes receive return 0; the queue logs nothing for it, so
-  // the take says why.
+  // the take says why. With `stop`, the wait for a message asks it as a send
+  // does and gives up, 0, once it says so.
   uint32_t receive(int32_t type, uint32_t bufferLength, bool noWait,
-                   FunctionRef<bool(const unsigned char* payload, uint32_t size)> take);
+                   FunctionRef<bool(const unsigned char* payload, uint32_t size)> take,
+                   const StopWaiting* stop = nullptr);
   // Copies the type word and the payload into `buffer`, which must hold
   // bufferLength + 4 bytes (bufferLength 0: m + 4).
   uint32_t receive(int32_t type, void* buffer, uint32_t bufferLength, bool noWait);

@@ -1,8 +1,11 @@
 #include "bridges/jkelvu-ipc/IpcClient.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -30,6 +33,12 @@ struct ClientQueue {
   MessageSplitter splitter;
   Semaphore semaphore;  // admits at most maxConcurrent requests at once
   std::string name;
+  // Raised by every reset and at the library's end: each request that began
+  // before stops its waits and fails.
+  std::atomic<uint32_t> resets{0};
+  // Held by a reset while it drains, so that a stopped request sends the
+  // empty window that ends its cut frame only after the drain.
+  std::mutex resetting;
 };
 
 // A request keeps its queue alive, so a queue forgotten at the library's
@@ -52,6 +61,19 @@ QueuePointer FindQueue(int64_t a_Handle) {
   return t_Entry != g_splitterMap->end() ? t_Entry->second : nullptr;
 }
 
+// The kill message waits no longer for a free block: a queue that no host
+// serves stays full.
+constexpr int32_t kKillMilliseconds = 1000;
+// All wake-up frames of a reset together wait no longer.
+constexpr int32_t kWakeUpMilliseconds = 50;
+
+// Message types a queue must have room for: the request type, and for every
+// request that may run at once its reply channel (its client waits there)
+// and its callback-answer channel (the host reads the rest of the request
+// there, and a worker waits there in a callback), whatever the host's number
+// of workers.
+int64_t TypesNeeded(int32_t a_MaxConcurrent) { return 1 + 2 * int64_t{a_MaxConcurrent}; }
+
 bool SoundSizes(int32_t a_MaxConcurrent, int32_t a_MaxMessageSize, int32_t a_MaxMessageNumber) {
   if (a_MaxMessageSize < kMinMessageSize || a_MaxMessageSize > kMaxMessageSize) {
     LogError("createIpcMessageQueue(): maxMessageSize %d is not within %d to %d", a_MaxMessageSize, kMinMessageSize,
@@ -61,6 +83,18 @@ bool SoundSizes(int32_t a_MaxConcurrent, int32_t a_MaxMessageSize, int32_t a_Max
   if (a_MaxMessageNumber < 1 || a_MaxConcurrent < 1) {
     LogError("createIpcMessageQueue(): maxMessageNumber %d and maxConcurrent %d must be at least 1",
              a_MaxMessageNumber, a_MaxConcurrent);
+    return false;
+  }
+  return true;
+}
+
+// A queue whose receiver semaphores run out under maxConcurrent requests
+// would end its host at the first receive that finds none.
+bool ServableSizes(int32_t a_MaxConcurrent, int32_t a_MaxMessageNumber) {
+  if (a_MaxConcurrent >= 1 && a_MaxMessageNumber < TypesNeeded(a_MaxConcurrent)) {
+    LogError("createIpcMessageQueue(): maxMessageNumber %d is below 2 x maxConcurrent + 1 = %lld - a host could "
+             "not serve %d concurrent requests",
+             a_MaxMessageNumber, static_cast<long long>(TypesNeeded(a_MaxConcurrent)), a_MaxConcurrent);
     return false;
   }
   return true;
@@ -76,7 +110,8 @@ void TraceCells(const char* a_pWhat, const CArgument* a_pCells, int32_t a_Count)
 // One request's hold on its queue: the concurrency count, its channel numbers.
 class Exchange {
  public:
-  explicit Exchange(QueuePointer a_Queue) : m_Queue(std::move(a_Queue)) {}
+  explicit Exchange(QueuePointer a_Queue)
+      : m_Queue(std::move(a_Queue)), m_Resets(m_Queue->resets.load()), m_Stop(*this) {}
   ~Exchange() {
     if (m_ReplyChannel != 0 || m_AnswerChannel != 0) ReleaseChannels(m_ReplyChannel, m_AnswerChannel, !m_Answered);
     if (m_Admitted) m_Queue->semaphore.release(1);
@@ -85,10 +120,24 @@ class Exchange {
   Exchange& operator=(const Exchange&) = delete;
 
   bool Admit() {
-    m_Admitted = m_Queue->semaphore.wait();
-    if (!m_Admitted) LogSystemError("executeRequest(): could not wait for the queue's concurrency semaphore");
-    return m_Admitted;
+    while (!m_Admitted && !Stopped()) {
+      m_Admitted = m_Queue->semaphore.waitFor(MessageQueue::waitSliceMilliseconds);
+      if (!m_Admitted && errno != ETIMEDOUT) {
+        LogSystemError("executeRequest(): could not wait for the queue's concurrency semaphore");
+        return false;
+      }
+    }
+    return m_Admitted && !Stopped();
   }
+  // Whether a reset (or the library's end) came since the request began.
+  // Once one has, this returns only when that reset has drained the queue.
+  bool Stopped() {
+    if (m_Queue->resets.load() == m_Resets) return false;
+    std::lock_guard<std::mutex> t_Drained(m_Queue->resetting);
+    return true;
+  }
+  bool operator()() { return Stopped(); }
+  const MessageQueue::StopWaiting* stop() const { return &m_Stop; }
   bool AllocateChannels() {
     m_ReplyChannel = allocateChannel(true, m_Queue->handle());
     m_AnswerChannel = allocateChannel(false, m_Queue->handle());
@@ -105,6 +154,8 @@ class Exchange {
 
  private:
   QueuePointer m_Queue;
+  const uint32_t m_Resets;
+  const MessageQueue::StopWaiting m_Stop;
   bool m_Admitted = false;
   bool m_Answered = false;
   int32_t m_ReplyChannel = 0;
@@ -140,8 +191,14 @@ bool AttachClient() {
 void DetachClient() {
   LogUnload();
   LogTrace("DLL_PROCESS_DETACH");
-  SendKillMessages();
   if (g_mapsMutex == nullptr) return;
+  {
+    // Requests still under way stop, as at a reset, and let go of their queues.
+    MutexLock t_Lock(*g_mapsMutex);
+    if (!t_Lock.held()) return;
+    for (auto& [t_Handle, t_Queue] : *g_splitterMap) t_Queue->resets.fetch_add(1);
+  }
+  SendKillMessages();
   std::map<int64_t, QueuePointer> t_Queues;
   std::vector<QueuePointer> t_Refused;
   {
@@ -149,6 +206,12 @@ void DetachClient() {
     if (!t_Lock.held()) return;
     t_Queues.swap(*g_splitterMap);
     t_Refused.swap(*g_refusedQueues);
+  }
+  // A stopped request may hold its queue past the process's end, which then
+  // would leave the queue's objects behind: their names go now. A host that
+  // has them open keeps them.
+  for (auto& [t_Handle, t_Queue] : t_Queues) {
+    if (t_Queue.use_count() > 1) t_Queue->queue.removeObjects();
   }
   // The queues close here unless a request still uses them.
 }
@@ -163,9 +226,10 @@ int64_t createIpcMessageQueue(int32_t a_Enable, int32_t a_MaxConcurrent, int32_t
   LogTrace("DLL_PROCESS_ATTACH");
   LogWrite(kClientCategory, LOG_INFO, "libPath = %s", a_pLibPath);
 
+  const bool t_Sizes = SoundSizes(a_MaxConcurrent, a_MaxMessageSize, a_MaxMessageNumber);
+  if (t_Sizes && !ServableSizes(a_MaxConcurrent, a_MaxMessageNumber)) return 0;
   SeedChannelNumbers(1);
   const bool t_Channels = CreateChannelTable(REQUEST_TYPE);
-  const bool t_Sizes = SoundSizes(a_MaxConcurrent, a_MaxMessageSize, a_MaxMessageNumber);
   auto t_Queue = std::make_shared<ClientQueue>(static_cast<uint32_t>(t_Sizes ? a_MaxMessageSize : kMinMessageSize));
   t_Queue->name = NewQueueName(&t_Queue->splitter);
   const bool t_Opened =
@@ -194,7 +258,15 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
     return 0;
   }
   Exchange t_Exchange(t_Queue);
-  if (!t_Exchange.Admit()) return 0;
+  // A request that a reset stopped ends as one woken by a wake-up frame: its
+  // cell 0 is an empty cell.
+  const auto t_Stopped = [&] {
+    if (!t_Exchange.Stopped()) return 0;
+    LogTrace("executeRequest: stopped by a reset");
+    a_pArgv[0] = CArgument();
+    return 0;
+  };
+  if (!t_Exchange.Admit()) return t_Stopped();
   if (!t_Exchange.AllocateChannels()) return 0;
 
   MessageFrame t_Frame;
@@ -206,11 +278,11 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
   LogTrace("executeRequest: argc = %d, type = %d, channel2Client = %d, channel2Server = %d", t_Frame.argc,
            t_Frame.type, t_Frame.channel2Client, t_Frame.channel2Server);
   TraceCells("executeRequest", a_pArgv, a_Argc);
-  if (!t_Splitter.send(&t_Frame)) return 0;
+  if (!t_Splitter.send(&t_Frame, t_Exchange.stop())) return t_Stopped();
 
   for (;;) {
     t_Frame.type = t_Exchange.replyChannel();
-    if (!t_Splitter.receive(&t_Frame)) return 0;
+    if (!t_Splitter.receive(&t_Frame, t_Exchange.stop())) return t_Stopped();
     std::unique_ptr<CArgument[]> t_Received(t_Frame.argv);
     const int32_t t_Count = t_Frame.argc;
     if (t_Frame.channel2Server == 0) {
@@ -228,7 +300,7 @@ int32_t executeRequest(int64_t a_Handle, int32_t a_Argc, CArgument* a_pArgv, Cal
     t_Frame.type = t_Exchange.answerChannel();
     t_Frame.argc = t_Count;
     t_Frame.argv = t_Received.get();
-    if (!t_Splitter.send(&t_Frame)) return 0;
+    if (!t_Splitter.send(&t_Frame, t_Exchange.stop())) return t_Stopped();
   }
 }
 
@@ -242,34 +314,39 @@ bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize) {
     LogError("resetMq(): maxMessageSize %d is below 0", a_MaxMessageSize);
     return false;
   }
-  if (g_mapsMutex == nullptr) return false;
-  MutexLock t_Lock(*g_mapsMutex);
-  if (!t_Lock.held()) return false;
-  auto t_Entry = g_splitterMap->find(a_Handle);
-  if (t_Entry == g_splitterMap->end()) return false;
-  ClientQueue& t_Queue = *t_Entry->second;
+  // No lock of the tables is held past this: requests may be waiting on a
+  // queue that nobody serves, and a reset never waits for them.
+  QueuePointer t_Queue = FindQueue(a_Handle);
+  if (t_Queue == nullptr) return false;
   LogTrace("resetting MQ");
   const uint32_t t_Size = static_cast<uint32_t>(a_MaxMessageSize);
   {
+    std::lock_guard<std::mutex> t_Resetting(t_Queue->resetting);
+    // Across all steps, so that no exchange retires its channels between the
+    // drain and the freeing of the retired ones.
     ChannelTableLock t_Channels;
+    // Every request that began before stops: a sending one before its next
+    // window or within a slice of its wait for a block, a waiting one at its
+    // wake-up frame or within a slice.
+    t_Queue->resets.fetch_add(1);
     for (int32_t t_Type : ChannelsToDrain(a_Handle)) {
       LogTrace("Removing type %d", t_Type);
       // Dropped in its block, not copied. A message longer than the size given
       // stays, and ends the drain of its type; 0 admits any length.
-      while (t_Queue.queue.receive(t_Type, t_Size, true,
-                                   [](const unsigned char*, uint32_t) { return true; }) != 0) {
+      while (t_Queue->queue.receive(t_Type, t_Size, true, [](const unsigned char*, uint32_t) { return true; }) != 0) {
       }
     }
     // Drained for certain only when no message can have been too long.
-    if (t_Size == 0 || t_Size >= t_Queue.splitter.getWindowSize()) FreeRetiredChannels(a_Handle);
+    if (t_Size == 0 || t_Size >= t_Queue->splitter.getWindowSize()) FreeRetiredChannels(a_Handle);
+    // The wake-up frames wake the waiting requests at once rather than at
+    // their next slice. Each is one window sent past the splitter's lock,
+    // which a stopped sender may still hold, and none waits long for a block.
+    const auto t_Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWakeUpMilliseconds);
+    const auto t_Late = [t_Deadline] { return std::chrono::steady_clock::now() >= t_Deadline; };
+    const MessageQueue::StopWaiting t_Stop(t_Late);
     for (int32_t t_Type : TakeWaitingChannels(a_Handle)) {
       LogTrace("Waking up type %d", t_Type);
-      CArgument t_Empty;
-      MessageFrame t_WakeUp;
-      t_WakeUp.type = t_Type;
-      t_WakeUp.argc = 1;
-      t_WakeUp.argv = &t_Empty;
-      t_Queue.splitter.send(&t_WakeUp);
+      SendWakeUp(t_Queue->queue, t_Type, &t_Stop);
     }
   }
   LogTrace("resetting MQ done");
@@ -278,9 +355,20 @@ bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize) {
 
 void SendKillMessages() {
   if (g_mapsMutex == nullptr) return;
-  MutexLock t_Lock(*g_mapsMutex);
-  if (!t_Lock.held()) return;
-  for (auto& [t_Handle, t_Queue] : *g_splitterMap) {
-    if (t_Queue->queue.isOpen()) SendKillMessage(t_Queue->queue);
+  std::vector<QueuePointer> t_Queues;
+  {
+    MutexLock t_Lock(*g_mapsMutex);
+    if (!t_Lock.held()) return;
+    for (auto& [t_Handle, t_Queue] : *g_splitterMap) t_Queues.push_back(t_Queue);
+  }
+  for (const QueuePointer& t_Queue : t_Queues) {
+    if (!t_Queue->queue.isOpen()) continue;
+    const auto t_Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKillMilliseconds);
+    const auto t_Late = [t_Deadline] { return std::chrono::steady_clock::now() >= t_Deadline; };
+    const MessageQueue::StopWaiting t_Stop(t_Late);
+    if (!SendKillMessage(t_Queue->queue, &t_Stop)) {
+      LogError("SendKillMessages(): no kill message for MQ %s - no free block within %d ms",
+               t_Queue->name.c_str(), kKillMilliseconds);
+    }
   }
 }

@@ -25,13 +25,17 @@ using CallbackSink = void (*)(int32_t a_Argc, CArgument* a_pArgv, int64_t a_Hand
 constexpr int32_t kMinMessageSize = 32;
 constexpr int32_t kMaxMessageSize = 0x10000000;
 
-// Process attach and detach. Detach sends every queue the kill message and
-// forgets the queues; a queue is closed once no request uses it any more.
+// Process attach and detach. Detach stops the requests under way as a reset
+// does, sends every queue the kill message (waiting at most a second for a
+// free block) and forgets the queues; a queue is closed once no request uses
+// it any more, and its names go at once when one still does.
 bool AttachClient();
 void DetachClient();
 
-// 0 for enable 0 or no libPath. Otherwise the new queue's handle; a queue that
-// could not be made gets a handle all the same, which stays unknown.
+// 0 for enable 0 or no libPath, and for a queue with fewer blocks than
+// 2 x maxConcurrent + 1, whose host would run out of message types. Otherwise
+// the new queue's handle; a queue that could not be made gets a handle all
+// the same, which stays unknown.
 int64_t createIpcMessageQueue(int32_t a_Enable, int32_t a_MaxConcurrent, int32_t a_MaxMessageSize,
                               int32_t a_MaxMessageNumber, const char* a_pLibPath);
 
@@ -45,8 +49,10 @@ std::string getMqName(int64_t a_Handle);
 
 // Drains the queue's pending requests, callback answers and the channels of
 // exchanges that ended by failure or by an earlier reset (messages of at most
-// `a_MaxMessageSize` bytes, any length for 0), and wakes every execute that
-// waits on it; false for an unknown handle or a size below 0.
+// `a_MaxMessageSize` bytes, any length for 0), and stops every execute under
+// way on it, waiting or still sending: each fails. Never waits for them, nor
+// longer than a few milliseconds for free blocks; false for an unknown handle
+// or a size below 0.
 bool resetMq(int64_t a_Handle, int32_t a_MaxMessageSize);
 
 // The kill message to every queue.

@@ -105,6 +105,8 @@ class TestHost {
     return t_Frame.channel2Client != 0;
   }
 
+  MessageQueue::Census Census() { return m_Queue.census(); }
+
   // A request waiting in the queue, without blocking.
   bool Pending(int32_t a_Type) {
     unsigned char t_Buffer[kMessageSize + 4];
@@ -258,6 +260,23 @@ TEST_F(IpcClientTest, HandlesOfRefusedQueuesStayUnknown) {
   }
   EXPECT_EQ(std::set<int64_t>(t_Handles.begin(), t_Handles.end()).size(), t_Handles.size());
   EXPECT_EQ(LeftoverQueueObjects(), std::vector<std::string>{});
+}
+
+// Every request that may run at once needs two message types besides the
+// request type; a queue with fewer blocks (and so semaphores) is refused.
+TEST_F(IpcClientTest, RefusesAQueueWithTooFewBlocksForItsConcurrentRequests) {
+  struct Case {
+    int32_t maxConcurrent, maxMessageNumber;
+    bool made;
+  };
+  const Case t_Cases[] = {{1, 2, false}, {1, 3, true}, {4, 8, false}, {4, 9, true}, {32, 32, false}, {32, 65, true}};
+  for (const Case& c : t_Cases) {
+    SCOPED_TRACE(testing::Message() << c.maxConcurrent << " requests, " << c.maxMessageNumber << " blocks");
+    testlog::LogCapture t_Log;
+    const int64_t t_Handle = Create(c.maxConcurrent, c.maxMessageNumber);
+    EXPECT_EQ(t_Handle != 0, c.made);
+    EXPECT_EQ(t_Log.Contains("is below 2 x maxConcurrent + 1"), !c.made);
+  }
 }
 
 TEST_F(IpcClientTest, UnknownHandlesAreNeverUsed) {
@@ -471,6 +490,44 @@ TEST_F(IpcClientTest, ResetWakesWaitersAndDrainsRequests) {
   ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"after done"}));
   EXPECT_EQ(t_After.Finish(), Cells{"after done"});
   EXPECT_EQ(t_After.result, 1);
+}
+
+// No host serves the queue: a request larger than its blocks waits for free
+// blocks with the splitter held, and another waits behind it. A reset returns
+// at once all the same, both fail, nothing of them stays in the queue after
+// the next reset, and a host that comes then serves large requests at once.
+TEST_F(IpcClientTest, AResetReturnsAtOnceWithARequestLargerThanTheQueueInFlight) {
+  constexpr int32_t kBlocks = 9;
+  const int64_t t_Queue = Create(4, kBlocks);
+  RunningJob t_Large(t_Queue, {"large", std::string(kBlocks * kMessageSize * 4, 'L')});
+  RunningJob t_Small(t_Queue, {"small"});
+  ASSERT_TRUE(WaitForWaiters(2));
+  std::this_thread::sleep_for(200ms);
+
+  const auto t_Start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+  EXPECT_NE(getMqName(t_Queue), "");
+  EXPECT_EQ(t_Large.Finish()[0], "");
+  EXPECT_EQ(t_Small.Finish(), Cells{""});
+  EXPECT_LT(std::chrono::steady_clock::now() - t_Start, 1s);
+  EXPECT_EQ(t_Large.result, 0);
+  EXPECT_EQ(t_Small.result, 0);
+
+  ASSERT_TRUE(resetMq(t_Queue, kMessageSize));
+  TestHost t_Host(getMqName(t_Queue));
+  const MessageQueue::Census t_Census = t_Host.Census();
+  EXPECT_EQ(t_Census.free, static_cast<uint32_t>(kBlocks));
+  EXPECT_TRUE(t_Census.countsMatch);
+  const std::string t_Value(kBlocks * kMessageSize * 2, 'A');
+  for (int i = 0; i < 2; ++i) {
+    RunningJob t_After(t_Queue, {"after", t_Value});
+    TestHost::Request t_Request;
+    ASSERT_TRUE(t_Host.Take(&t_Request));
+    EXPECT_EQ(t_Request.cells, (Cells{"after", t_Value}));
+    ASSERT_TRUE(t_Host.Reply(t_Request, 1, {"done", t_Value}));
+    EXPECT_EQ(t_After.Finish(), (Cells{"done", t_Value}));
+    EXPECT_EQ(t_After.result, 1);
+  }
 }
 
 // A server that resets on time-outs wakes exchanges for as long as it runs:

@@ -2,6 +2,7 @@ package com.zub.kelvu.jobs;
 
 import static com.zub.kelvu.jobs.Cells.readText;
 import static com.zub.kelvu.jobs.Cells.text;
+import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotNull;
@@ -13,12 +14,16 @@ import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
+import java.util.Random;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicReference;
 import org.junit.After;
 import org.junit.Test;
 
@@ -108,6 +113,84 @@ public class FaultTest {
         NembraStub.setCallbackHandler(cells -> ++callbacks[0] > 0);
         assertTrue(NembraStub.execute(queue, Road.runJob(Road.callbackHandle(queue)), null));
         assertEquals(1, callbacks[0]);
+    }
+
+    /** A Title of this many bytes, each byte telling the writer and the round. */
+    private static byte[] title(int length, int writer, int round) {
+        byte[] value = new byte[length];
+        Arrays.fill(value, (byte) ('A' + (writer * 7 + round) % 26));
+        return value;
+    }
+
+    /**
+     * Clients whose Titles are often larger than the queue (a quarter of them 300 KiB to 1 MiB
+     * through 64 blocks of 4 KiB) while their host is killed, then the reset and the new host, in
+     * one order and in the other. Every job under way ends within a second of the reset, and the new
+     * host serves large jobs at once, each reading back what it wrote.
+     */
+    @Test
+    public void hostKilledWithValuesLargerThanTheQueueInFlightRecoversInEitherOrder() throws Exception {
+        final int clients = 8;
+        final int kills = 6;
+        Path logDirectory = Road.quietDirectory();
+        long queue = Road.createQueue(clients, MESSAGE_SIZE, logDirectory);
+        Process host = Road.startHost(queue, 4, MESSAGE_SIZE, logDirectory);
+        long slowestReset = 0;
+        long slowestFirstJob = 0;
+        for (int kill = 0; kill < kills; ++kill) {
+            boolean resetFirst = kill % 2 == 0;
+            AtomicBoolean stop = new AtomicBoolean();
+            AtomicReference<String> mixed = new AtomicReference<>();
+            List<Future<?>> running = new ArrayList<>();
+            final int round = kill;
+            for (int c = 0; c < clients; ++c) {
+                final int writer = c;
+                long handle = Road.newHandle(queue);
+                running.add(threads.submit(() -> {
+                    Random random = new Random(writer * 1000 + round);
+                    while (!stop.get()) {
+                        int length = random.nextInt(4) == 0 ? 300 * 1024 + random.nextInt(724 * 1024) : 100;
+                        byte[] value = title(length, writer, round);
+                        if (Road.set(queue, handle, "String", "Title", value)) {
+                            byte[] back = Road.get(queue, handle, "String", "Title");
+                            if (back != null && !Arrays.equals(back, value)) {
+                                mixed.set("writer " + writer + " read " + back.length + " bytes back for " + length);
+                            }
+                        }
+                    }
+                    return null;
+                }));
+            }
+            Thread.sleep(400);
+            host.destroyForcibly();
+            assertTrue(host.waitFor(10, TimeUnit.SECONDS));
+            stop.set(true);
+            if (!resetFirst) {
+                host = Road.startHost(queue, 4, MESSAGE_SIZE, logDirectory);
+            }
+            long reset = System.nanoTime();
+            assertTrue(NembraStub.resetMq(queue, MESSAGE_SIZE, 0));
+            slowestReset = Math.max(slowestReset, System.nanoTime() - reset);
+            // A job that a client began as the reset came waits for a host, as it should.
+            if (resetFirst) {
+                host = Road.startHost(queue, 4, MESSAGE_SIZE, logDirectory);
+            }
+            for (Future<?> job : running) {
+                long left = TimeUnit.SECONDS.toNanos(1) - (System.nanoTime() - reset);
+                job.get(Math.max(left, 0), TimeUnit.NANOSECONDS);
+            }
+            assertEquals(null, mixed.get());
+            long first = System.nanoTime();
+            long handle = Road.newHandle(queue);
+            slowestFirstJob = Math.max(slowestFirstJob, System.nanoTime() - first);
+            byte[] large = title(1024 * 1024, 0, kill);
+            byte[][] setLarge = Cells.job("setStringProperty", handle, "format", text("Title"), large);
+            assertTrue("kill " + kill + ": the large job answered false with a cell 0 of " + setLarge[0].length
+                    + " bytes", NembraStub.execute(queue, setLarge, null));
+            assertArrayEquals(large, Road.get(queue, handle, "String", "Title"));
+        }
+        System.out.printf("%d host kills with values larger than the queue in flight: slowest reset %.1f ms, "
+                + "slowest first job after it %.1f ms%n", kills, slowestReset / 1e6, slowestFirstJob / 1e6);
     }
 
     /**

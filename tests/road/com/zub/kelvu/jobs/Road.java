@@ -31,8 +31,13 @@ final class Road {
         return JobHost.temporaryDirectory("kelvu-road-");
     }
 
+    /** A queue of 64 blocks, or of as many as maxConcurrent requests need (2 x maxConcurrent + 1). */
     static long createQueue(int maxConcurrent, int messageSize, Path logDirectory) {
-        long queue = NembraStub.createIpcMessageQueue(1, maxConcurrent, messageSize, 64, logDirectory + File.separator);
+        return createQueue(maxConcurrent, messageSize, Math.max(64, 2 * maxConcurrent + 1), logDirectory);
+    }
+
+    static long createQueue(int maxConcurrent, int messageSize, int blocks, Path logDirectory) {
+        long queue = NembraStub.createIpcMessageQueue(1, maxConcurrent, messageSize, blocks, logDirectory + File.separator);
         if (queue == 0 || NembraStub.getMqName(queue).isEmpty()) {
             throw new AssertionError("no queue");
         }

@@ -13,8 +13,8 @@ import java.util.List;
 
 /**
  * A client application in a VM of its own: creates a queue, starts the job host on it, runs a job
- * with a callback, and ends. Its argument is the file that gets the host's exit code. Prints the
- * queue's name.
+ * with a callback, and ends. Its argument is the file that gets the host's exit code, or
+ * --full-queue for a client without host. Prints the queue's name.
  */
 public final class ExitProbe {
     private ExitProbe() {}
@@ -25,7 +25,29 @@ public final class ExitProbe {
         }
     }
 
+    /**
+     * A client whose host never came: one request larger than its queue waits for free blocks when
+     * the VM ends. Prints the queue's name.
+     */
+    private static void fullQueue() throws Exception {
+        Path logDirectory = JobHost.loggingDirectory();
+        long queue = NembraStub.createIpcMessageQueue(1, 1, JobHost.MESSAGE_SIZE, 3, logDirectory + "/");
+        String name = NembraStub.getMqName(queue);
+        check(!name.isEmpty(), "a queue");
+        System.out.println(name);
+        Thread sender = new Thread(() -> NembraStub.execute(queue,
+                job("setStringProperty", 0, "format", text("Title"), new byte[16 * JobHost.MESSAGE_SIZE]), null));
+        sender.setDaemon(true);
+        sender.start();
+        Thread.sleep(300);
+        check(sender.isAlive(), "the request waits");
+    }
+
     public static void main(String[] args) throws Exception {
+        if (args[0].equals("--full-queue")) {
+            fullQueue();
+            return;
+        }
         Path exitFile = Paths.get(args[0]);
         Path logDirectory = JobHost.loggingDirectory();
         long queue = NembraStub.createIpcMessageQueue(1, 2, JobHost.MESSAGE_SIZE, 64, logDirectory + "/");

@@ -40,27 +40,44 @@ public class VmExitTest {
         return Files.exists(file) ? Files.readString(file, StandardCharsets.UTF_8).trim() : "(no file)";
     }
 
-    @Test
-    public void hostEndsWithZeroAndTheQueueIsGone() throws Exception {
+    /** Runs the probe with the argument; the queue's name it printed. */
+    private static String runProbe(String argument, int seconds) throws Exception {
         String java = Paths.get(System.getProperty("java.home"), "bin", "java").toString();
         ProcessBuilder builder = new ProcessBuilder(java, "-Xcheck:jni",
                 "-Djava.library.path=" + System.getProperty("java.library.path"),
                 "-cp", System.getProperty("java.class.path"),
-                ExitProbe.class.getName(), exitFile.toString());
+                ExitProbe.class.getName(), argument);
         builder.redirectErrorStream(true);
         Process probe = builder.start();
-        assertTrue("the probe ended", probe.waitFor(60, TimeUnit.SECONDS));
+        boolean ended = probe.waitFor(seconds, TimeUnit.SECONDS);
+        if (!ended) {
+            probe.destroyForcibly().waitFor();
+        }
         String output = new String(probe.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertTrue("the probe ended within " + seconds + " s: " + output, ended);
         assertEquals(output, 0, probe.exitValue());
         assertFalse(output, output.contains("WARNING in native method"));
         String name = output.lines().findFirst().orElse("");
         assertTrue(output, name.startsWith("jkelvuMQ"));
+        return name;
+    }
 
-        assertEquals("the host's exit code", "0", read(exitFile));
+    private static List<String> sharedObjectsNamed(String name) throws IOException {
         try (Stream<Path> shared = Files.list(Paths.get("/dev/shm"))) {
-            List<String> left = shared.map(path -> path.getFileName().toString())
-                    .filter(file -> file.contains(name)).toList();
-            assertEquals(List.of(), left);
+            return shared.map(path -> path.getFileName().toString()).filter(file -> file.contains(name)).toList();
         }
+    }
+
+    @Test
+    public void hostEndsWithZeroAndTheQueueIsGone() throws Exception {
+        String name = runProbe(exitFile.toString(), 60);
+        assertEquals("the host's exit code", "0", read(exitFile));
+        assertEquals(List.of(), sharedObjectsNamed(name));
+    }
+
+    @Test
+    public void aVmWhoseQueueIsFullWithoutHostEndsAndLeavesNothing() throws Exception {
+        String name = runProbe("--full-queue", 20);
+        assertEquals(List.of(), sharedObjectsNamed(name));
     }
 }
