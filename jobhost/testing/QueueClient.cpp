@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "transport/CArgument.h"
 
@@ -16,8 +17,12 @@ constexpr int32_t kMaxChannel = 32767;
 
 std::atomic<int> g_queueCounter{0};
 
+// The process id alone is not unique over time: a test process killed before
+// it closed its queue leaves objects that a later process of the same id would
+// open as its own, so each process adds a random word.
 std::string UniqueQueueName() {
-  return "jobhostTest" + std::to_string(getpid()) + "_" + std::to_string(++g_queueCounter);
+  static const unsigned s_word = std::random_device()();
+  return "jobhostTest" + std::to_string(getpid()) + "_" + std::to_string(s_word) + "_" + std::to_string(++g_queueCounter);
 }
 
 std::string Bytes(const CArgument& a_Cell) {
