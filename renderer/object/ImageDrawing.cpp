@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/CError.h"
@@ -25,6 +26,23 @@ bool HasPixels(const ImageBuffer* a_pBuffer) {
 cairo_filter_t FilterFor(const Matrix& a_Matrix) {
   const double t_Determinant = a_Matrix.xx * a_Matrix.yy - a_Matrix.xy * a_Matrix.yx;
   return std::fabs(t_Determinant) < 1.0 ? CAIRO_FILTER_BEST : CAIRO_FILTER_NEAREST;
+}
+
+// cairo hands pixman the step from one device pixel to the next in image
+// pixels as 16.16 fixed-point numbers; an image squeezed so far that a step
+// passes 32767 pixels fails the page's cairo context as out of memory.
+constexpr double kMaxPixelStep = 32767.0;
+
+bool PixelStepsFit(cairo_t* a_pCairo, const Matrix& a_Ctm, double a_Stretch) {
+  double t_ScaleX = 1.0;
+  double t_ScaleY = 1.0;
+  cairo_surface_get_device_scale(cairo_get_target(a_pCairo), &t_ScaleX, &t_ScaleY);
+  const Matrix t_Device = multiplyMatrix(a_Ctm, Matrix(t_ScaleX, 0, 0, t_ScaleY, 0, 0));
+  const double t_Determinant = t_Device.xx * t_Device.yy - t_Device.yx * t_Device.xy;
+  for (const double t_Entry : {t_Device.xx, t_Device.yx, t_Device.xy, t_Device.yy}) {
+    if (!(std::fabs(t_Entry * a_Stretch / t_Determinant) <= kMaxPixelStep)) return false;
+  }
+  return true;
 }
 
 void SnapToPixels(ZubRendererImpl& a_Renderer, DrawingContext& a_Context, const ImageBuffer& a_Buffer) {
@@ -91,7 +109,16 @@ void drawImageBuffers(ZubRendererImpl& a_Renderer, const ImageBuffer* a_pImage, 
     }
     SnapToPixels(a_Renderer, *t_pContext, t_Sized);
   }
-  if (t_pImage == nullptr) {
+  // The mask is stretched over the image, so its steps grow by its ratio.
+  double t_Stretch = 1.0;
+  if (t_pImage != nullptr && t_pMask != nullptr) {
+    t_Stretch = std::max({1.0, static_cast<double>(t_pMask->pixelWidth()) / t_pImage->pixelWidth(),
+                          static_cast<double>(t_pMask->pixelHeight()) / t_pImage->pixelHeight()});
+  }
+  if (!PixelStepsFit(t_pContext->cairo(), t_pContext->getCtm(), t_Stretch)) {
+    CError::Info("RENDERER %p: image squeezed below a %.0fth of a device pixel, image not drawn",
+                 static_cast<const void*>(&a_Renderer), kMaxPixelStep);
+  } else if (t_pImage == nullptr) {
     PaintStencil(*t_pContext, *t_pMask);
   } else if (t_pMask != nullptr) {
     PaintMasked(*t_pContext, *t_pImage, *t_pMask);
