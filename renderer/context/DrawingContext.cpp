@@ -394,11 +394,24 @@ bool DrawingContext::hasExtents(ExtentsGetter a_Extents) {
   return AnyNonZero(t_X1, t_Y1, t_X2, t_Y2);
 }
 
+// A glyph that FreeType cannot render (a damaged font) fails the context
+// within cairo's own call, and no later drawing on the page shows: nothing
+// tells beforehand, so the failure is traced where it comes.
+void DrawingContext::traceGlyphFailure(const char* a_pOperation, cairo_status_t a_Before) {
+  const cairo_status_t t_Status = cairo_status(cr());
+  if (a_Before == CAIRO_STATUS_SUCCESS && t_Status != CAIRO_STATUS_SUCCESS) {
+    CError::Error("DrawingContext::%s failed: %s, the rest of the page is not drawn", a_pOperation,
+                  cairo_status_to_string(t_Status));
+  }
+}
+
 void DrawingContext::glyphPath(const cairo_glyph_t* a_pGlyphs, int32_t a_Count) {
   if (a_pGlyphs == nullptr || (a_Count < 0 && !refuse("glyphPath", "a negative glyph count"))) {
     return;
   }
+  const cairo_status_t t_Before = cairo_status(cr());
   cairo_glyph_path(cr(), a_pGlyphs, a_Count);
+  traceGlyphFailure("glyphPath", t_Before);
 }
 
 void DrawingContext::showGlyphs(const cairo_glyph_t* a_pGlyphs, int32_t a_Count) {
@@ -406,14 +419,18 @@ void DrawingContext::showGlyphs(const cairo_glyph_t* a_pGlyphs, int32_t a_Count)
     return;
   }
   useColorNonstroking();
+  const cairo_status_t t_Before = cairo_status(cr());
   cairo_show_glyphs(cr(), a_pGlyphs, a_Count);
+  traceGlyphFailure("showGlyphs", t_Before);
 }
 
 void DrawingContext::glyphExtents(const cairo_glyph_t* a_pGlyphs, int32_t a_Count, cairo_text_extents_t* a_pExtents) {
   if (a_pExtents == nullptr || (a_Count < 0 && !refuse("glyphExtents", "a negative glyph count"))) {
     return;
   }
+  const cairo_status_t t_Before = cairo_status(cr());
   cairo_glyph_extents(cr(), a_pGlyphs, a_Count, a_pExtents);
+  traceGlyphFailure("glyphExtents", t_Before);
 }
 
 void DrawingContext::fontExtents(cairo_font_extents_t* a_pExtents) {

@@ -258,6 +258,7 @@ class DrawingContext : public BaseDrawingContext {
   bool acceptsPattern(const char* a_pOperation, cairo_pattern_t* a_pPattern);
   bool acceptsSurface(const char* a_pOperation, cairo_surface_t* a_pSurface);
   bool acceptsObject(const char* a_pOperation, bool a_Present, cairo_status_t a_Status);
+  void traceGlyphFailure(const char* a_pOperation, cairo_status_t a_Before);
   bool closeFrame(const char* a_pOperation, Frame a_Kind);
   bool acceptsPoints(const char* a_pOperation, std::initializer_list<double> a_Values);
   void strokeOnePixelAtLeast(bool a_Close);
