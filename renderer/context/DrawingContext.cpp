@@ -829,6 +829,22 @@ void DrawingContext::closeOpenFrames() {
   }
 }
 
+void DrawingContext::dropOpenFrames() {
+  if (!m_Frames.empty()) {
+    CError::Warning("DrawingContext::endPage: %zu saves and groups left open are dropped", m_Frames.size());
+  }
+  while (!m_Frames.empty()) {
+    if (m_Frames.back() == Frame::kGroup) {
+      m_Frames.pop_back();
+      --m_Groups;
+      cairo_pattern_destroy(cairo_pop_group(cr()));
+    } else {
+      m_Frames.pop_back();
+      cairo_restore(cr());
+    }
+  }
+}
+
 void DrawingContext::setMiterLimit(double a_Limit) { cairo_set_miter_limit(cr(), a_Limit); }
 
 double DrawingContext::flatnessTolerance(double a_Flatness) {

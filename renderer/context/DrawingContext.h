@@ -241,6 +241,9 @@ class DrawingContext : public BaseDrawingContext {
   // Ends what a page left open (groups are composited, saves restored), so
   // that the page shows its content and the next page starts on the page.
   void closeOpenFrames();
+  // Ends what a page left open without compositing its groups: cairo 1.16's
+  // SVG surface keeps every group composited at a page's end for ever.
+  void dropOpenFrames();
 
  private:
   // A flat group is a group drawn without a surface of its own.

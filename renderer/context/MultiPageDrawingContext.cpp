@@ -99,7 +99,11 @@ void MultiPage_DrawingContext::refusePage() {
   if (holder().openPages() > 0) {
     endPage();
   }
-  closeOpenFrames();
+  if (isRaster()) {
+    closeOpenFrames();
+  } else {
+    dropOpenFrames();
+  }
   dropPage();
   setPageRefused();
 }
@@ -145,8 +149,13 @@ void MultiPage_DrawingContext::startSvgPage(int32_t a_Page, const Rectangle& a_R
 }
 
 void MultiPage_DrawingContext::endPage() {
-  // As on the vector pages: what is left open still shows on the page.
-  closeOpenFrames();
+  // As on the vector pages: what is left open still shows on the page, but
+  // for SVG pages, whose groups composited here cairo would never free.
+  if (isRaster()) {
+    closeOpenFrames();
+  } else {
+    dropOpenFrames();
+  }
   cairo_surface_t* t_pSurface = holder().surface();
   if (m_PageOutput && m_PageNames.isEnabled() && t_pSurface != nullptr &&
       cairo_surface_status(t_pSurface) == CAIRO_STATUS_SUCCESS) {
