@@ -307,14 +307,17 @@ TEST_F(PagesTest, ANewDocumentStartsWithoutThePathOfTheLast) {
 }
 
 // A group and a save left open at the page's end are closed into the page on
-// page files as in whole documents.
-TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormat) {
+// page files as in whole documents; on SVG pages they are dropped (cairo's SVG
+// surface never frees a group composited at the page's end), so only what was
+// drawn before them shows.
+TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormatButSvg) {
   for (const char* t_pFormat : {"PNG", "SVG", "PDF"}) {
     SCOPED_TRACE(t_pFormat);
     fs::remove_all(m_Directory);
     fs::create_directories(m_Directory);
     Document(t_pFormat, "doc");
     m_pRenderer->startPage(1, 0.0, 0.0, 100.0, 50.0, 0, 0);
+    Square(50.0, 0.0, 50.0, kGreen);
     m_pRenderer->doSaveGraphicsState();
     m_pRenderer->beginTransparencyGroup(1, 0);
     Square(0.0, 0.0, 50.0, kRed);
@@ -324,8 +327,8 @@ TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormat) {
     const testing_png::Image t_Page = t_Format == "PNG"   ? testing_png::ReadPng(File("doc-00001.png"))
                                       : t_Format == "SVG" ? Rasterise("doc-00001.svg")
                                                           : Rasterise("doc.pdf");
-    EXPECT_EQ(ColourAt(t_Page, 10, 10), Colour(kRed));
-    EXPECT_EQ(ColourAt(t_Page, 90, 10), Colour(kWhite));
+    EXPECT_EQ(ColourAt(t_Page, 10, 10), Colour(t_Format == "SVG" ? kWhite : kRed));
+    EXPECT_EQ(ColourAt(t_Page, 90, 10), Colour(kGreen));
   }
 }
 
