@@ -816,31 +816,20 @@ bool DrawingContext::downscaleToCtm() {
   return t_Resampled;
 }
 
-void DrawingContext::closeOpenFrames() {
+void DrawingContext::closeOpenFrames(bool a_Composite) {
   if (!m_Frames.empty()) {
-    CError::Warning("DrawingContext::endPage: %zu saves and groups left open are closed", m_Frames.size());
+    CError::Warning("DrawingContext::endPage: %zu saves and groups left open are %s", m_Frames.size(),
+                    a_Composite ? "closed" : "dropped");
   }
   while (!m_Frames.empty()) {
-    if (m_Frames.back() != Frame::kSave) {
+    if (m_Frames.back() == Frame::kSave) {
+      restore();
+    } else if (a_Composite || m_Frames.back() == Frame::kFlatGroup) {
       endTransparencyGroup();
     } else {
-      restore();
-    }
-  }
-}
-
-void DrawingContext::dropOpenFrames() {
-  if (!m_Frames.empty()) {
-    CError::Warning("DrawingContext::endPage: %zu saves and groups left open are dropped", m_Frames.size());
-  }
-  while (!m_Frames.empty()) {
-    if (m_Frames.back() == Frame::kGroup) {
       m_Frames.pop_back();
       --m_Groups;
       cairo_pattern_destroy(cairo_pop_group(cr()));
-    } else {
-      m_Frames.pop_back();
-      cairo_restore(cr());
     }
   }
 }

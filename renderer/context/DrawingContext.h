@@ -238,12 +238,10 @@ class DrawingContext : public BaseDrawingContext {
   // Takes the cairo context set aside by a refused page back.
   void acceptPage();
   void setPageRefused() { m_PageRefused = true; }
-  // Ends what a page left open (groups are composited, saves restored), so
-  // that the page shows its content and the next page starts on the page.
-  void closeOpenFrames();
-  // Ends what a page left open without compositing its groups: cairo 1.16's
-  // SVG surface keeps every group composited at a page's end for ever.
-  void dropOpenFrames();
+  // Ends what a page left open (saves restored, groups composited unless
+  // a_Composite is false, then dropped), so that the page shows its content
+  // and the next page starts on the page.
+  void closeOpenFrames(bool a_Composite = true);
 
  private:
   // A flat group is a group drawn without a surface of its own.

@@ -4,7 +4,6 @@
 // text state that cairo would not take. Pages are read back by libpng and
 // Ghostscript; the trace (warnings and errors only, so that millions of
 // replayed operations leave no file of gigabytes) as text.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "renderer/include/ZubRendererGlyphVector.h"
 #include "renderer/include/ZubRendererResource.h"
 #include "renderer/include/ZubRendererResourceCallback.h"
+#include "renderer/library/testing/LoadedRenderer.h"
 
 namespace {
 
@@ -63,13 +63,10 @@ class LibraryEnvironment : public ::testing::Environment {
     g_Library.trace = g_Library.directory / "render.trc";
     setenv("ZUB_RENDERERTRACE", (g_Library.trace.string() + ";WARNING").c_str(), 1);
     setenv("LC_ALL", "C", 1);
-    // Stays loaded: cairo's static data lives as long as the process.
-    void* t_pHandle = dlopen(ZUB_RENDERER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(t_pHandle, nullptr) << dlerror();
-    g_Library.create = reinterpret_cast<ZubRenderer* (*)(int32_t)>(dlsym(t_pHandle, "ZubRendererCreate"));
-    g_Library.destroy = reinterpret_cast<int32_t (*)(ZubRenderer*)>(dlsym(t_pHandle, "ZubRendererDelete"));
-    ASSERT_NE(g_Library.create, nullptr);
-    ASSERT_NE(g_Library.destroy, nullptr);
+    const testing_library::LoadedRenderer t_Loaded = testing_library::LoadRenderer(ZUB_RENDERER_LIBRARY);
+    ASSERT_TRUE(t_Loaded.error.empty()) << t_Loaded.error;
+    g_Library.create = t_Loaded.create;
+    g_Library.destroy = t_Loaded.destroy;
   }
   void TearDown() override { fs::remove_all(g_Library.directory); }
 };
