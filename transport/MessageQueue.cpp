@@ -577,9 +577,14 @@ bool MessageQueue::send(int32_t type, uint32_t length, FunctionRef<void(unsigned
       return false;
     }
     // Asked without the mutex: the caller's stop may wait for a reset that
-    // drains this queue. A wake-up it took goes on to the next sleeper.
+    // drains this queue. A wake-up it took goes on to the next sleeper, rung
+    // under the mutex like every other, so that a block freed meanwhile does
+    // not leave a second one.
     if (stop != nullptr && (*stop)()) {
-      if (woken) semaphores[0].release(1);
+      if (woken && lockMessages()) {
+        semaphores[0].ring();
+        messageMutex.unlock();
+      }
       LogError("MessageQueue::send(): stopped waiting for a free block");
       return false;
     }

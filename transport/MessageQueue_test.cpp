@@ -572,6 +572,33 @@ INSTANTIATE_TEST_SUITE_P(Payloads, MessageQueueKillTest,
                            return testnaming::CaseName(std::to_string(a_Info.param) + " bytes", a_Info.index);
                          });
 
+// A sender woken for a free block that then stops waiting hands its wake-up
+// on; a block freed meanwhile, here by the sender's own stop, rings as well.
+// The two make one wake-up, not two that would wake a later sender for a
+// block that is not there.
+TEST_F(MessageQueueTest, ASenderThatStopsWaitingLeavesOneWakeUpAtMost) {
+  Open(16, 2);
+  ASSERT_TRUE(Send(queue, 5, "first"));
+  ASSERT_TRUE(Send(queue, 5, "second"));
+  std::string freedMeanwhile;
+  const auto freeTheOther = [&] {
+    freedMeanwhile = Receive(queue, 5, 0, true);
+    return true;
+  };
+  const MessageQueue::StopWaiting stop(freeTheOther);
+  std::future<bool> sent = std::async(std::launch::async, [&] {
+    return queue.send(5, 1, [](unsigned char* payload) { *payload = 'x'; }, &stop);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Receive(queue, 5), "first");
+  EXPECT_FALSE(sent.get());
+  EXPECT_EQ(freedMeanwhile, "second");
+  const MessageQueue::Census census = queue.census();
+  EXPECT_EQ(census.free, 2u);
+  EXPECT_EQ(census.writerCount, 1);
+  EXPECT_TRUE(census.countsMatch);
+}
+
 TEST_F(MessageQueueTest, ASenderWaitingForAFreeBlockGetsTheBlockOfAFillerThatDied) {
   Open(16, 1);
   ASSERT_EQ(RunChild("DieFilling", {name}), 128 + SIGKILL);
