@@ -68,7 +68,8 @@ bool MultiPage_DrawingContext::setResolution(double a_XDpi, double a_YDpi) {
 }
 
 int32_t MultiPage_DrawingContext::status() {
-  return cairo() == nullptr && !m_PageDropped ? CAIRO_STATUS_SUCCESS : DrawingContext::status();
+  const int32_t t_Status = cairo() == nullptr && !m_PageDropped ? CAIRO_STATUS_SUCCESS : DrawingContext::status();
+  return t_Status == CAIRO_STATUS_SUCCESS && m_PageUnwritten ? CAIRO_STATUS_WRITE_ERROR : t_Status;
 }
 
 const char* MultiPage_DrawingContext::statusText() {
@@ -78,6 +79,7 @@ const char* MultiPage_DrawingContext::statusText() {
 void MultiPage_DrawingContext::startPageRect(int32_t a_Page, const Rectangle& a_Rectangle) {
   acceptPage();
   m_PageDropped = false;
+  m_PageUnwritten = false;
   if (!isRaster() && !m_PageNames.isEnabled()) {
     dropPage();
     return;
@@ -154,9 +156,9 @@ void MultiPage_DrawingContext::endPage() {
       cairo_surface_status(t_pSurface) == CAIRO_STATUS_SUCCESS) {
     fill();
     if (isRaster()) {
-      writeRasterPage();
+      m_PageUnwritten = !writeRasterPage();
     } else if (const char* t_pName = m_PageNames.currentName()) {
-      holder().writePage((std::string(t_pName) + ".png").c_str());
+      m_PageUnwritten = !holder().writePage((std::string(t_pName) + ".png").c_str());
     }
   }
   holder().endPage();
@@ -164,7 +166,7 @@ void MultiPage_DrawingContext::endPage() {
 
 // A page started with a number of its own is written under that number, a
 // page started with 0 under the number after the last file's.
-void MultiPage_DrawingContext::writeRasterPage() {
+bool MultiPage_DrawingContext::writeRasterPage() {
   m_PageNames.setLayer(0);
   if (pageNumber() != 0) {
     m_PageNames.setPage(pageNumber());
@@ -173,8 +175,8 @@ void MultiPage_DrawingContext::writeRasterPage() {
     m_PageNames.setPage(FileNameGenerator::FollowingPage(m_PageNames.page()));
   }
   if (const char* t_pName = m_PageNames.currentName()) {
-    holder().writePage(t_pName);
-  } else {
-    CError::Error("MultiPage_DrawingContext::endPage: page %d has no file name", m_PageNames.page());
+    return holder().writePage(t_pName);
   }
+  CError::Error("MultiPage_DrawingContext::endPage: page %d has no file name", m_PageNames.page());
+  return false;
 }

@@ -29,7 +29,8 @@ class MultiPage_DrawingContext : public DrawingContext {
   bool setPageOutputFile(const char* a_pFileName, bool a_Dashed, int32_t a_FirstPage) override;
   // Before its first page an SVG document has no cairo context, and nothing
   // has failed; a page that could not be made has none either, and that
-  // shows.
+  // shows. A page file (or an SVG page's picture) that could not be written
+  // is cairo's write error from the page's end until the next page starts.
   int32_t status() override;
   const char* statusText() override;
 
@@ -56,7 +57,8 @@ class MultiPage_DrawingContext : public DrawingContext {
   void startSvgPage(int32_t a_Page, const Rectangle& a_Rectangle);
   // No surface and cairo's inert context: the page's drawing goes nowhere.
   void dropPage();
-  void writeRasterPage();
+  // False when the page file could not be written.
+  bool writeRasterPage();
 
   int32_t m_OutputType;
   bool m_PageOutput;
@@ -67,6 +69,7 @@ class MultiPage_DrawingContext : public DrawingContext {
   // Forced on raster page files; null for SVG pages.
   const char* m_pExtension = nullptr;
   bool m_PageDropped = false;
+  bool m_PageUnwritten = false;
 };
 
 // SVG pages without a version restriction; dashed names unless told.

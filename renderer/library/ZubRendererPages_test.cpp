@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kInvalidSize = 32;  // cairo's CAIRO_STATUS_INVALID_SIZE
+constexpr int32_t kWriteError = 11;   // cairo's CAIRO_STATUS_WRITE_ERROR
 
 struct Rgb {
   int red, green, blue;
@@ -360,6 +361,35 @@ TEST_F(PagesTest, AFailedImageWriterIsTraced) {
   EXPECT_EQ(t_Writer.pages.size(), 2u);
   const std::string t_Trace = Trace();
   EXPECT_NE(t_Trace.find("the image writer failed to write '" + File("doc-00002.tif") + "'"), std::string::npos);
+}
+
+// A page file that cannot be written shows as cairo's write error after the
+// page's end, as an unwritable PDF file does, until the next page starts; the
+// next page is written when it can be. Raster pages here go to a folder that
+// is made only after the first page; the picture beside an SVG page finds a
+// folder in its place.
+TEST_F(PagesTest, APageFileThatCannotBeWrittenShowsAsAWriteError) {
+  Document("PNG", "later/doc");
+  HalfPage(1, kRed);
+  EXPECT_EQ(Status(), kWriteError);
+  fs::create_directories(m_Directory / "later");
+  m_pRenderer->startPage(2, 0.0, 0.0, 100.0, 50.0, 0, 0);
+  EXPECT_EQ(Status(), 0);
+  Square(0.0, 0.0, 50.0, kGreen);
+  m_pRenderer->endPage();
+  EXPECT_EQ(Status(), 0);
+  m_pRenderer->endDoc();
+  EXPECT_EQ(ColourAt(testing_png::ReadPng(File("later/doc-00002.png")), 10, 10), Colour(kGreen));
+
+  fs::create_directories(m_Directory / "svg-00001.svg.png");
+  Document("SVG+", "svg");
+  HalfPage(1, kRed);
+  EXPECT_EQ(Status(), kWriteError);
+  HalfPage(2, kGreen);
+  EXPECT_EQ(Status(), 0);
+  m_pRenderer->endDoc();
+  EXPECT_EQ(ColourAt(Rasterise("svg-00001.svg"), 10, 10), Colour(kRed));
+  EXPECT_EQ(ColourAt(testing_png::ReadPng(File("svg-00002.svg.png")), 10, 10), Colour(kGreen));
 }
 
 // Backslashes separate as slashes do, in every format, and the files are
