@@ -334,8 +334,8 @@ ColorRgba DrawingContext::getSourceColor() {
   double t_Green = 0.0;
   double t_Blue = 0.0;
   double t_Alpha = 0.0;
-  cairo_pattern_t* t_pSource = cairo_get_source(cr());
-  if (cairo_pattern_get_type(t_pSource) != CAIRO_PATTERN_TYPE_SOLID ||
+  cairo_pattern_t* t_pSource = currentSource();
+  if (t_pSource == nullptr || cairo_pattern_get_type(t_pSource) != CAIRO_PATTERN_TYPE_SOLID ||
       cairo_pattern_get_rgba(t_pSource, &t_Red, &t_Green, &t_Blue, &t_Alpha) != CAIRO_STATUS_SUCCESS) {
     return ColorRgba(0.0, 0.0, 0.0, 0.0);
   }
@@ -366,7 +366,16 @@ void DrawingContext::setSourceSurface(const SurfaceHolder& a_Holder, double a_X,
   cairo_surface_flush(cairo_get_target(cr()));
 }
 
-void DrawingContext::setFilter(cairo_filter_t a_Filter) { cairo_pattern_set_filter(cairo_get_source(cr()), a_Filter); }
+void DrawingContext::setFilter(cairo_filter_t a_Filter) {
+  if (cairo_pattern_t* t_pSource = currentSource()) {
+    cairo_pattern_set_filter(t_pSource, a_Filter);
+  }
+}
+
+cairo_pattern_t* DrawingContext::currentSource() {
+  // cairo answers a context in error with a new pattern that no one frees.
+  return cairo_status(cr()) == CAIRO_STATUS_SUCCESS ? cairo_get_source(cr()) : nullptr;
+}
 
 void DrawingContext::setSourcePatternFiltered(cairo_filter_t a_Filter, const PatternHolder& a_Pattern) {
   setSourcePattern(a_Pattern.pattern());
@@ -1053,6 +1062,7 @@ void DrawingContext::endTransparencyGroup() {
   }
   popGroupToSource();
   paintWithAlpha(getColorNonstroking().alpha);
+  m_Holder.keepUntilShown(currentSource());
 }
 
 void DrawingContext::setBlendModes(const char* const* a_pNames, int32_t a_Count) {

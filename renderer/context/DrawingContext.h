@@ -248,6 +248,8 @@ class DrawingContext : public BaseDrawingContext {
   enum class Frame : uint8_t { kSave, kGroup, kFlatGroup };
 
   bool refuse(const char* a_pOperation, const char* a_pReason);
+  // The source of a context without error; none otherwise.
+  cairo_pattern_t* currentSource();
   // Whether cairo keeps a user-space matrix equal to a_Matrix after the
   // current one; else the operation is refused.
   bool acceptsMatrix(const char* a_pOperation, const Matrix& a_Matrix);

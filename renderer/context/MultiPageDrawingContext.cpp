@@ -147,10 +147,8 @@ void MultiPage_DrawingContext::startSvgPage(int32_t a_Page, const Rectangle& a_R
 }
 
 void MultiPage_DrawingContext::endPage() {
-  // As on the vector pages, what is left open still shows on a raster page;
-  // an SVG page drops it, since cairo 1.16's SVG surface never frees a group
-  // composited at the page's end.
-  closeOpenFrames(isRaster());
+  // As on the vector pages: what is left open still shows on the page.
+  closeOpenFrames();
   cairo_surface_t* t_pSurface = holder().surface();
   if (m_PageOutput && m_PageNames.isEnabled() && t_pSurface != nullptr &&
       cairo_surface_status(t_pSurface) == CAIRO_STATUS_SUCCESS) {

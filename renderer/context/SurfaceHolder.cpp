@@ -75,9 +75,40 @@ void SurfaceHolder::releaseSubSurface() {
 
 void SurfaceHolder::releaseSurface() {
   if (m_pSurface != nullptr) {
+    // A page never shown is written when the surface is finished: that is
+    // done here, while the groups it shows are still kept.
+    if (!m_Kept.empty()) {
+      cairo_surface_finish(m_pSurface);
+    }
     cairo_surface_destroy(m_pSurface);
     m_pSurface = nullptr;
   }
+  releaseKept();
+}
+
+void SurfaceHolder::keepUntilShown(cairo_pattern_t* a_pGroup) {
+  static const bool s_SvgKeepsGroups =
+      cairo_version() >= CAIRO_VERSION_ENCODE(1, 16, 0) && cairo_version() < CAIRO_VERSION_ENCODE(1, 17, 0);
+  cairo_surface_t* t_pGroup = nullptr;
+  if (s_SvgKeepsGroups && m_pSurface != nullptr && cairo_surface_get_type(m_pSurface) == CAIRO_SURFACE_TYPE_SVG &&
+      a_pGroup != nullptr && cairo_pattern_get_surface(a_pGroup, &t_pGroup) == CAIRO_STATUS_SUCCESS) {
+    m_Kept.push_back(cairo_pattern_reference(a_pGroup));
+  }
+}
+
+void SurfaceHolder::releaseKept() {
+  for (cairo_pattern_t* t_pPattern : m_Kept) {
+    // The group's surface is cairo's own, made for the group and held by
+    // this pattern alone: any other reference is one the SVG surface took
+    // while it wrote the page and kept.
+    cairo_surface_t* t_pGroup = nullptr;
+    cairo_pattern_get_surface(t_pPattern, &t_pGroup);
+    while (cairo_surface_get_reference_count(t_pGroup) > 1) {
+      cairo_surface_destroy(t_pGroup);
+    }
+    cairo_pattern_destroy(t_pPattern);
+  }
+  m_Kept.clear();
 }
 
 void SurfaceHolder::setSurface(cairo_surface_t* a_pSurface) {
@@ -272,6 +303,7 @@ void SurfaceHolder::showPage() {
   if (m_pSurface != nullptr) {
     cairo_surface_show_page(m_pSurface);
   }
+  releaseKept();
 }
 
 void SurfaceHolder::copyPage() {

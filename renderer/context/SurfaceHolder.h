@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "renderer/context/FileNameGenerator.h"
 #include "renderer/values/Geometry.h"
@@ -56,8 +57,15 @@ class SurfaceHolder {
   void endPage();
   void addCopy(int32_t a_Page);
   void emitCopy();
+  // Shows the page, then lets the groups kept for it go.
   void showPage();
   void copyPage();
+  // A group painted on the page. cairo 1.16's SVG surface takes a reference
+  // to a group's surface each time it writes the group and never gives it
+  // back, so that every group on an SVG page would stay in memory with all
+  // it holds: there the holder keeps the group until the page is shown and
+  // then lets go of what cairo kept.
+  void keepUntilShown(cairo_pattern_t* a_pGroup);
 
   // A surface of the caller's (a printer's) keeps its size and stays the
   // surface at every page; the page size is still taken as the holder's.
@@ -100,6 +108,7 @@ class SurfaceHolder {
   void resizeForPage(const Rectangle& a_Rectangle);
   void releaseSubSurface();
   void releaseSurface();
+  void releaseKept();
   bool writeThroughImageWriter(const char* a_pFileName);
   bool writeRasterised(const char* a_pFileName);
   bool writePng(const char* a_pFileName);
@@ -118,6 +127,7 @@ class SurfaceHolder {
   double m_Height = 0.0;
   ZubRendererImageWriter* m_pImageWriter = nullptr;
   bool m_KeepSurfaceSize = false;
+  std::vector<cairo_pattern_t*> m_Kept;
 };
 
 // Whole pixels for a side given in doubles: the truncated value when it lies

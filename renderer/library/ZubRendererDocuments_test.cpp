@@ -17,14 +17,10 @@
 #include "renderer/library/testing/LoadedRenderer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// cairo's SVG surface (Debian 12's 1.16) loses 472 bytes when a group's
-// surface is finished during cairo_restore, with plain cairo calls alike;
-// only leaks whose allocation runs through that restore are forgiven. cairo
-// keeps no frame pointers, so the stacks are taken the slow way to reach it.
 // fontconfig loses two blocks while it parses its configuration, in any
 // program that matches a logical font; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:DrawingContext::restore\nleak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n";
 }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif

@@ -21,13 +21,6 @@
 #include "renderer/include/ZubRenderer.h"
 #include "renderer/library/testing/LoadedRenderer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// cairo's SVG surface (Debian 12's 1.16) loses memory when a group's surface
-// is finished during cairo_restore, with plain cairo calls alike.
-extern "C" const char* __lsan_default_suppressions() { return "leak:DrawingContext::restore\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -308,10 +301,8 @@ TEST_F(PagesTest, ANewDocumentStartsWithoutThePathOfTheLast) {
 }
 
 // A group and a save left open at the page's end are closed into the page on
-// page files as in whole documents; on SVG pages they are dropped (cairo's SVG
-// surface never frees a group composited at the page's end), so only what was
-// drawn before them shows.
-TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormatButSvg) {
+// page files as in whole documents.
+TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormat) {
   for (const char* t_pFormat : {"PNG", "SVG", "PDF"}) {
     SCOPED_TRACE(t_pFormat);
     fs::remove_all(m_Directory);
@@ -328,8 +319,49 @@ TEST_F(PagesTest, WhatIsLeftOpenAtThePagesEndShowsOnEveryFormatButSvg) {
     const testing_png::Image t_Page = t_Format == "PNG"   ? testing_png::ReadPng(File("doc-00001.png"))
                                       : t_Format == "SVG" ? Rasterise("doc-00001.svg")
                                                           : Rasterise("doc.pdf");
-    EXPECT_EQ(ColourAt(t_Page, 10, 10), Colour(t_Format == "SVG" ? kWhite : kRed));
+    EXPECT_EQ(ColourAt(t_Page, 10, 10), Colour(kRed));
     EXPECT_EQ(ColourAt(t_Page, 90, 10), Colour(kGreen));
+  }
+}
+
+// Groups on SVG pages: a group inside a group, ended inside a save that is
+// restored, then drawn over; one more left open at the page's end. The third
+// page, without that one, is not ended: the next page's start ends it. Each
+// page shows its groups,
+// and the leak checker of the sanitizer build finds nothing lost (cairo
+// 1.16's SVG surface keeps a reference to each group it writes).
+TEST_F(PagesTest, GroupsOnSvgPagesShowAndAreFreed) {
+  Document("SVG", "doc");
+  for (int32_t t_Number = 1; t_Number <= 3; ++t_Number) {
+    m_pRenderer->startPage(t_Number, 0.0, 0.0, 100.0, 50.0, 0, 0);
+    m_pRenderer->doSaveGraphicsState();
+    m_pRenderer->beginTransparencyGroup(1, 0);
+    m_pRenderer->beginTransparencyGroup(0, 0);
+    Square(0.0, 0.0, 25.0, kRed);
+    m_pRenderer->endTransparencyGroup(0, 0);
+    Square(25.0, 0.0, 25.0, kBlue);
+    m_pRenderer->endTransparencyGroup(1, 0);
+    m_pRenderer->doRestoreGraphicsState();
+    Square(40.0, 40.0, 10.0, kGreen);
+    if (t_Number < 3) {
+      m_pRenderer->beginTransparencyGroup(1, 0);
+      Square(75.0, 0.0, 25.0, kRed);
+      m_pRenderer->endPage();
+    }
+    EXPECT_EQ(Status(), 0);
+  }
+  HalfPage(4, kGreen);
+  m_pRenderer->endDoc();
+  for (int t_Page = 1; t_Page <= 3; ++t_Page) {
+    SCOPED_TRACE(t_Page);
+    const testing_png::Image t_Image = Rasterise("doc-0000" + std::to_string(t_Page) + ".svg", t_Page);
+    EXPECT_EQ(ColourAt(t_Image, 10, 10), Colour(kRed));
+    EXPECT_EQ(ColourAt(t_Image, 35, 10), Colour(kBlue));
+    EXPECT_EQ(ColourAt(t_Image, 45, 45), Colour(kGreen));
+    EXPECT_EQ(ColourAt(t_Image, 60, 10), Colour(kWhite));
+    if (t_Page < 3) {
+      EXPECT_EQ(ColourAt(t_Image, 90, 10), Colour(kRed));
+    }
   }
 }
 

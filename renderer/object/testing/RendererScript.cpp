@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -185,20 +186,23 @@ class Script : public ZubRendererResourceCallback {
 
  private:
   struct Check {
-    int32_t status;
     int32_t traced;
   };
-  Check before() {
-    Check t_Check{0, TracedProblems()};
-    m_R.getLastError(&t_Check.status);
-    return t_Check;
-  }
+  Check before() { return Check{TracedProblems()}; }
+  // A status is explained by a problem traced when it arose, for as long as
+  // the context stays in error: a refused page's status covers the one
+  // beneath it, which shows again at the next good page.
   void check(const char* a_pOperation, const Check& a_Before) {
     int32_t t_Status = 0;
     m_R.getLastError(&t_Status);
-    m_TracedStatus = t_Status != 0 && (TracedProblems() != a_Before.traced ||
-                                       (t_Status == a_Before.status && m_TracedStatus));
-    if (t_Status != 0 && !m_TracedStatus && m_Failure.empty()) {
+    if (t_Status == 0) {
+      m_TracedStatuses.clear();
+      return;
+    }
+    if (TracedProblems() != a_Before.traced) m_TracedStatuses.push_back(t_Status);
+    const bool t_Traced =
+        std::find(m_TracedStatuses.begin(), m_TracedStatuses.end(), t_Status) != m_TracedStatuses.end();
+    if (!t_Traced && m_Failure.empty()) {
       m_Failure = std::string(a_pOperation) + " left cairo status " + std::to_string(t_Status) + " untraced";
     }
   }
@@ -272,8 +276,9 @@ class Script : public ZubRendererResourceCallback {
   std::string m_Failure;
   int32_t m_Depth = 0;
   int32_t m_Budget = kNestedOperations;
-  // The drawing context's error state was traced.
-  bool m_TracedStatus = false;
+  // The error states of the drawing context that were traced since it was
+  // last without error.
+  std::vector<int32_t> m_TracedStatuses;
   double m_Values[6] = {};
 };
 
